@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Parameter IDs, shared by the processor and the editor. */
+namespace ids
+{
+constexpr const char* ride = "ride";
+constexpr const char* preserve = "preserve";
+constexpr const char* range = "range";
+constexpr const char* source = "source";
+constexpr const char* output = "output";
+constexpr const char* split = "split";
+constexpr const char* boost = "boost";
+constexpr const char* cut = "cut";
+constexpr const char* silence = "silence";
+constexpr const char* character = "character";
+constexpr const char* aimMode = "aimMode";
+
+/** All eleven, in the order the processor creates and listens to them. */
+constexpr const char* all[] = { ride, preserve, range, source, output, split, boost, cut, silence, character, aimMode };
+constexpr int count = 11;
+} // namespace ids
+
+/** Positions of the parameters in ids::all. */
+namespace paramIndex
+{
+enum : int { ride, preserve, range, source, output, split, boost, cut, silence, character, aimMode };
+}
+
+/** "55%": the value rounded to a whole number, exact halves to the even neighbour. */
+juce::String percentText (float value, int maximumLength);
+
+/** "4.0 dB": exactly one decimal. */
+juce::String decibelText (float value, int maximumLength);
