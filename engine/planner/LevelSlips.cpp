@@ -1,0 +1,394 @@
+#include "PlannerCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace gw::planner
+{
+
+namespace
+{
+    struct SlipRegion
+    {
+        std::int64_t start = 0;
+        std::int64_t end = 0;
+        float correction = 0.0f;
+        float difference = 0.0f;
+    };
+
+    constexpr std::uint64_t largestSpan = 200000000;
+
+    // The take as ridden by the suggestions, one entry per hop that has a frame. Hops without a frame
+    // are never loud, so walking only these gives what a full array over the hop span would, while the
+    // memory stays bounded by the number of frames however far apart they lie.
+    struct Hops
+    {
+        std::vector<std::int64_t> rel;   // hop index minus the first hop of the take
+        std::vector<double> power;
+        std::vector<double> presence;    // -1 where the frame does not carry it
+        std::vector<double> level;
+        std::vector<std::uint8_t> loud;
+        std::vector<double> local;
+        std::vector<double> difference;
+    };
+
+    bool fillHops (const AnalysisData& analysis, const Plan& plan, Hops& h)
+    {
+        const std::int64_t f = analysis.frames.begin()->first;
+        const std::size_t n = analysis.frames.size();
+        h.rel.reserve (n);
+        h.power.reserve (n);
+        h.presence.reserve (n);
+        for (const auto& [hop, frame] : analysis.frames)
+        {
+            h.rel.push_back ((std::int64_t) ((std::uint64_t) hop - (std::uint64_t) f));
+            const float p = frame.weighted;
+            h.power.push_back ((std::isfinite (p) && p > 0.0f) ? (double) p : 0.0);
+            const float q = frame.above1k2;
+            h.presence.push_back ((std::isfinite (q) && q >= 0.0f) ? (double) q : -1.0);
+        }
+
+        // Apply the suggestions; segments are in time order, so one pointer walks the hops.
+        std::size_t k = 0;
+        for (const auto& s : plan.segments)
+        {
+            const std::int64_t a = (std::int64_t) ((std::uint64_t) s.start - (std::uint64_t) f);
+            const std::int64_t b = (std::int64_t) ((std::uint64_t) s.end - (std::uint64_t) f);
+            if (k > 0 && h.rel[k - 1] >= a)
+                k = (std::size_t) (std::lower_bound (h.rel.begin(), h.rel.end(), a) - h.rel.begin());
+            while (k < n && h.rel[k] < a)
+                ++k;
+            const double gain = std::pow (10.0, (double) s.suggestedDb / 10.0);
+            for (; k < n && h.rel[k] < b; ++k)
+            {
+                h.power[k] *= gain;
+                if (h.presence[k] > 0.0)
+                    h.presence[k] *= gain;
+            }
+        }
+
+        h.level.resize (n);
+        std::vector<double> audible;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            h.level[i] = 10.0 * std::log10 (h.power[i] + 1e-12);
+            if (h.level[i] > -100.0)
+                audible.push_back (h.level[i]);
+        }
+        if (audible.size() < 60)
+            return false;
+        const std::size_t p90Index = (std::size_t) std::floor (0.9 * (double) (audible.size() - 1));
+        std::nth_element (audible.begin(), audible.begin() + (std::ptrdiff_t) p90Index, audible.end());
+        const double loudFrom = audible[p90Index] - 18.0;
+        h.loud.resize (n);
+        for (std::size_t i = 0; i < n; ++i)
+            h.loud[i] = h.level[i] > loudFrom ? 1 : 0;
+        return true;
+    }
+
+    void localLevels (Hops& h)
+    {
+        const std::size_t n = h.rel.size();
+        h.local.assign (n, 0.0);
+        std::size_t lo = 0, hi = 0;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            while (hi < n && h.rel[hi] <= h.rel[i] + 9)
+                ++hi;
+            while (lo < hi && h.rel[lo] < h.rel[i] - 10)
+                ++lo;
+            double sum = 0.0;
+            int count = 0;
+            for (std::size_t j = lo; j < hi; ++j)
+                if (h.loud[j])
+                {
+                    sum += h.power[j];
+                    ++count;
+                }
+            h.local[i] = 10.0 * std::log10 (sum / std::max (0.001, (double) count) + 1e-12);
+        }
+    }
+
+    // Median local level of the loud hops within 150 hops, per block of 5 hops; the difference of
+    // each loud hop from it.
+    void differences (Hops& h)
+    {
+        const std::size_t n = h.rel.size();
+        h.difference.assign (n, 0.0);
+        std::vector<std::size_t> loudIdx;
+        for (std::size_t i = 0; i < n; ++i)
+            if (h.loud[i])
+                loudIdx.push_back (i);
+
+        std::vector<double> window;
+        std::size_t lo = 0, hi = 0;
+        std::size_t i = 0;
+        while (i < n)
+        {
+            const std::int64_t b = (h.rel[i] / 5) * 5;
+            std::size_t blockEnd = i;
+            bool anyLoud = false;
+            while (blockEnd < n && h.rel[blockEnd] < b + 5)
+                anyLoud = anyLoud || h.loud[blockEnd++];
+            if (anyLoud)
+            {
+                while (lo < loudIdx.size() && h.rel[loudIdx[lo]] < b - 150)
+                    ++lo;
+                if (hi < lo)
+                    hi = lo;
+                while (hi < loudIdx.size() && h.rel[loudIdx[hi]] < b + 150)
+                    ++hi;
+                if (hi - lo >= 31)
+                {
+                    window.clear();
+                    for (std::size_t j = lo; j < hi; ++j)
+                        window.push_back (h.local[loudIdx[j]]);
+                    const std::size_t m = window.size() / 2;
+                    std::nth_element (window.begin(), window.begin() + (std::ptrdiff_t) m, window.end());
+                    double reference = window[m];
+                    if (window.size() % 2 == 0)
+                        reference = 0.5 * (reference + *std::max_element (window.begin(), window.begin() + (std::ptrdiff_t) m));
+                    for (std::size_t k = i; k < blockEnd; ++k)
+                        if (h.loud[k])
+                            h.difference[k] = h.local[k] - reference;
+                }
+            }
+            i = blockEnd;
+        }
+    }
+
+    std::vector<SlipRegion> findRegions (const Hops& h, std::int64_t f, std::int64_t span, double ride)
+    {
+        std::vector<SlipRegion> regions;
+        const std::size_t n = h.rel.size();
+        const double g = -std::min (1.0, ride * 0.8 / 0.55);
+
+        std::size_t i = 0;
+        while (i < n)
+        {
+            if (std::fabs (h.difference[i]) < 3.0)
+            {
+                ++i;
+                continue;
+            }
+            const bool positive = h.difference[i] > 0.0;
+            std::size_t last = i;
+            int quiet = 0;
+            std::int64_t endPoint = span; // hop (relative) where the scan resumes
+            std::int64_t previousRel = h.rel[i] - 1;
+            std::size_t j = i;
+            for (; j < n; ++j)
+            {
+                // Hops without a frame between two frames are quiet hops of the walk.
+                const std::int64_t missing = h.rel[j] - previousRel - 1;
+                if (missing > 0)
+                {
+                    if (quiet + missing > 8)
+                    {
+                        endPoint = previousRel + 1 + (8 - quiet);
+                        break;
+                    }
+                    quiet += (int) missing;
+                }
+                previousRel = h.rel[j];
+                const double d = h.difference[j];
+                if (std::fabs (d) >= 1.8 && (d > 0.0) == positive)
+                {
+                    last = j;
+                    quiet = 0;
+                }
+                else if (h.loud[j])
+                {
+                    endPoint = h.rel[j];
+                    break;
+                }
+                else if (++quiet > 8)
+                {
+                    endPoint = h.rel[j];
+                    break;
+                }
+            }
+            if (j >= n)
+            {
+                const std::int64_t tailMissing = span - 1 - previousRel;
+                endPoint = (tailMissing > 0 && quiet + tailMissing > 8) ? previousRel + 1 + (8 - quiet) : span;
+            }
+
+            const std::int64_t runStart = h.rel[i], runLast = h.rel[last];
+            const std::int64_t length = runLast - runStart;
+            if (length >= 24 && length <= 119)
+            {
+                double P1 = 0.0, W1 = 0.0, P2 = 0.0, W2 = 0.0;
+                int n1 = 0, n2 = 0;
+                bool presenceEverywhere = true;
+                const std::int64_t ctxFrom = std::max<std::int64_t> (runStart, 150) - 150;
+                const std::int64_t ctxTo = std::min (runLast + 151, span);
+                const auto first = std::lower_bound (h.rel.begin(), h.rel.end(), ctxFrom) - h.rel.begin();
+                for (std::size_t k = (std::size_t) first; k < n && h.rel[k] < ctxTo; ++k)
+                {
+                    if (! h.loud[k])
+                        continue;
+                    if (h.presence[k] < 0.0)
+                        presenceEverywhere = false;
+                    if (h.rel[k] >= runStart && h.rel[k] <= runLast)
+                    {
+                        P1 += h.presence[k];
+                        W1 += h.power[k];
+                        ++n1;
+                    }
+                    else
+                    {
+                        P2 += h.presence[k];
+                        W2 += h.power[k];
+                        ++n2;
+                    }
+                }
+                if (n2 >= 40 && n1 > 0 && presenceEverywhere)
+                {
+                    const double diff = 10.0 * std::log10 ((W1 / n1 + 1e-12) / (W2 / n2 + 1e-12));
+                    if (std::fabs (diff) >= 3.0)
+                    {
+                        const double sd = diff > 0.0 ? 1.0 : (diff < 0.0 ? -1.0 : 0.0);
+                        const double toneShift =
+                            sd * 10.0 * std::log10 ((P1 / (W1 + 1e-12) + 1e-12) / (P2 / (W2 + 1e-12) + 1e-12));
+                        if (! (toneShift > 1.2 + 0.12 * std::fabs (diff) || toneShift < -2.2))
+                            regions.push_back ({ f + runStart, f + runLast + 1, (float) (sd * g * (std::fabs (diff) - 1.0)),
+                                                 (float) diff });
+                    }
+                }
+            }
+            // Resume at the walk's end point: the first hop with a frame at or after it.
+            i = (std::size_t) (std::lower_bound (h.rel.begin(), h.rel.end(), endPoint) - h.rel.begin());
+            if (i <= last)
+                i = last + 1;
+        }
+        return regions;
+    }
+
+    Segment slipPiece (const Segment& s, std::int64_t a, std::int64_t b, const SlipRegion& r, const Tuning& t)
+    {
+        Segment p = s;
+        p.start = a;
+        p.end = b;
+        double x = clampd ((double) s.suggestedDb + (double) r.correction, t.cut, t.boost);
+        if (x > 0.0)
+            x = std::min (x, std::max (0.0, -0.3 - (double) s.peakDb));
+        if (std::fabs (x) < 0.05)
+            x = 0.0;
+        p.suggestedDb = (float) x;
+        p.vsNeighboursDb = r.difference;
+        p.cause = 1;
+        p.expression = 1.0f;
+        p.confidence = 1.0f;
+        p.role = 0;
+        p.hardStart = 1;
+        p.kind = 1;
+        p.levelSlip = 1;
+        p.isProtected = 0;
+        return p;
+    }
+
+    Segment copyOver (const Segment& s, std::int64_t a, std::int64_t b)
+    {
+        Segment p = s;
+        p.start = a;
+        p.end = b;
+        p.isProtected = 0;
+        return p;
+    }
+
+    std::vector<Segment> cutAround (const std::vector<Segment>& segments, const std::vector<SlipRegion>& regions,
+                                    const Tuning& t)
+    {
+        std::vector<Segment> out;
+        out.reserve (segments.size() + 2 * regions.size());
+        std::size_t pointer = 0;
+        for (const auto& s : segments)
+        {
+            while (pointer < regions.size() && regions[pointer].end <= s.start)
+                ++pointer;
+            if (s.isProtected)
+            {
+                out.push_back (s);
+                continue;
+            }
+            std::int64_t cursor = s.start;
+            for (std::size_t k = pointer; k < regions.size() && regions[k].start < s.end && cursor < s.end; ++k)
+            {
+                const std::int64_t a = std::max (cursor, regions[k].start);
+                const std::int64_t b = std::min (regions[k].end, s.end);
+                if (b - a < 3)
+                    continue;
+                std::int64_t pieceStart = cursor;
+                if (a - cursor >= 3)
+                {
+                    out.push_back (copyOver (s, cursor, a));
+                    pieceStart = a;
+                }
+                out.push_back (slipPiece (s, pieceStart, b, regions[k], t));
+                cursor = b;
+            }
+            if (cursor < s.end)
+            {
+                Segment rest = copyOver (s, cursor, s.end);
+                rest.isProtected = s.isProtected;
+                if (cursor != s.start)
+                {
+                    rest.hardStart = 1;
+                    rest.splitRemainder = 1;
+                }
+                out.push_back (rest);
+            }
+        }
+        return out;
+    }
+
+    void decideNewPieces (std::vector<Segment>& segments, const UserEdits& edits)
+    {
+        for (auto& s : segments)
+        {
+            if (! s.levelSlip && ! s.splitRemainder)
+                continue;
+            const DecisionLookup d = lookUpDecision (edits, s.start);
+            if (d.found)
+            {
+                s.decision = d.decision;
+                s.amount = (float) d.amount;
+                s.appliedDb = (float) ((double) s.suggestedDb * d.amount);
+            }
+            else if (s.splitRemainder)
+                s.decisionFromSplit = s.decision != decisionKeep ? 1 : 0;
+            else
+            {
+                s.decision = decisionKeep;
+                s.amount = 1.0f;
+                s.appliedDb = s.suggestedDb;
+            }
+        }
+    }
+}
+
+void cutLevelSlips (const AnalysisData& analysis, const Tuning& t, const UserEdits& edits, Plan& plan)
+{
+    if (t.version < 4 || ! t.findsSlipsAndLongPhrases() || analysis.frames.empty())
+        return;
+    const std::int64_t f = analysis.frames.begin()->first;
+    const std::int64_t l = analysis.frames.rbegin()->first;
+    const std::uint64_t span = (std::uint64_t) l - (std::uint64_t) f + 1u;
+    if (span < 60 || span > largestSpan)
+        return;
+
+    Hops h;
+    if (! fillHops (analysis, plan, h))
+        return;
+    localLevels (h);
+    differences (h);
+    const auto regions = findRegions (h, f, (std::int64_t) span, t.ride);
+    if (regions.empty())
+        return;
+    plan.segments = cutAround (plan.segments, regions, t);
+    decideNewPieces (plan.segments, edits);
+}
+
+} // namespace gw::planner

@@ -1,0 +1,277 @@
+#include "PlannerCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gw::planner
+{
+
+namespace
+{
+    void buildPrefixSums (Work& w)
+    {
+        const std::size_t n = w.records.size();
+        w.activePowerPrefix.assign (n + 1, 0.0);
+        w.activeCountPrefix.assign (n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const bool on = w.records[i].active != 0;
+            w.activePowerPrefix[i + 1] = w.activePowerPrefix[i] + (on ? (double) w.records[i].power : 0.0);
+            w.activeCountPrefix[i + 1] = w.activeCountPrefix[i] + (on ? 1 : 0);
+        }
+    }
+
+    void buildBlocks (const Tuning& t, Work& w)
+    {
+        const auto n = (std::int64_t) w.records.size();
+        const std::int64_t bl = std::max<std::int64_t> (1, t.hops (500.0));
+        for (std::int64_t x = 0; x + bl <= n; x += bl)
+        {
+            const std::int64_t count = w.activeCountPrefix[(std::size_t) (x + bl)] - w.activeCountPrefix[(std::size_t) x];
+            if (2 * count >= bl)
+            {
+                const double sum = w.activePowerPrefix[(std::size_t) (x + bl)] - w.activePowerPrefix[(std::size_t) x];
+                w.blocks.push_back ({ x + bl / 2, (float) dbOfPower (sum / (double) count) });
+            }
+        }
+    }
+
+    // Gaussian-weighted level of the active hops around a phrase, itself left out.
+    void sectionByDistance (Phrase& p, const Tuning& t, const Work& w, double activeLevel)
+    {
+        const auto& recs = w.records;
+        const double c = 0.5 * ((double) p.start + (double) p.end);
+        const double sigma = t.realHops (2000.0);
+        const double window = std::ceil (3.0 * sigma);
+        const double lo = std::floor (c) - window;
+        const double hi = std::floor (c) + window;
+
+        const auto first = std::lower_bound (recs.begin(), recs.end(), lo,
+                                             [] (const F& r, double v) { return (double) r.hop < v; });
+        double weightSum = 0.0, weightedPower = 0.0;
+        for (auto it = first; it != recs.end() && (double) it->hop <= hi; ++it)
+        {
+            if (! it->active || (it->hop >= p.start && it->hop < p.end))
+                continue;
+            const double z = ((double) it->hop - c) / sigma;
+            const double g = std::exp (-0.5 * z * z);
+            weightSum += g;
+            weightedPower += g * (double) it->power;
+        }
+        const double section = weightSum > 0.5 ? dbOfPower (weightedPower / weightSum) : (double) p.levelDb;
+        p.contextDb = (float) section;
+        p.offsetDb = (float) ((double) p.levelDb - (activeLevel + t.preserve * (section - activeLevel)));
+    }
+
+    struct Neighbour
+    {
+        double level;
+        std::int64_t length;
+    };
+
+    // Context from the length-weighted median of the neighbouring phrases.
+    void sectionByNeighbours (std::vector<Phrase>& phrases, const Tuning& t, double activeLevel)
+    {
+        const std::int64_t sectionReach = t.hops (20000.0);
+        const std::int64_t neighbourReach = t.hops (8000.0);
+        const std::size_t n = phrases.size();
+        std::vector<std::int64_t> centre (n);
+        for (std::size_t i = 0; i < n; ++i)
+            centre[i] = phrases[i].start + (phrases[i].end - phrases[i].start) / 2;
+
+        std::vector<Phrase> result = phrases;
+        std::vector<Neighbour> list;
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            double levelSum = 0.0;
+            double lengthSum = 0.0;
+            list.clear();
+            // Phrases are in time order, so their centres are too: look outwards until out of reach.
+            auto visit = [&] (std::size_t j) {
+                const Phrase& q = phrases[j];
+                if ((double) q.levelDb < -100.0)
+                    return;
+                const std::int64_t len = q.end - q.start;
+                const std::int64_t d = centre[j] > centre[i] ? centre[j] - centre[i] : centre[i] - centre[j];
+                if (d <= sectionReach)
+                {
+                    levelSum += (double) q.levelDb * (double) len;
+                    lengthSum += (double) len;
+                }
+                if (j != i && d <= neighbourReach)
+                    list.push_back ({ (double) q.levelDb, len });
+            };
+            for (std::size_t j = i + 1; j-- > 0;)
+            {
+                if (centre[i] - centre[j] > sectionReach)
+                    break;
+                visit (j);
+            }
+            for (std::size_t j = i + 1; j < n; ++j)
+            {
+                if (centre[j] - centre[i] > sectionReach)
+                    break;
+                visit (j);
+            }
+            if (list.size() < 2)
+                continue;
+
+            std::stable_sort (list.begin(), list.end(), [] (const Neighbour& x, const Neighbour& y) {
+                return x.level < y.level || (x.level == y.level && x.length < y.length);
+            });
+            double total = 0.0;
+            for (const auto& e : list)
+                total += (double) e.length;
+            double running = 0.0;
+            double median = list.back().level;
+            for (const auto& e : list)
+            {
+                running += (double) e.length;
+                if (running >= 0.5 * total)
+                {
+                    median = e.level;
+                    break;
+                }
+            }
+            const double sectionMean = lengthSum > 0.0 ? levelSum / lengthSum : activeLevel;
+            Phrase& p = result[i];
+            p.contextDb = (float) median;
+            p.offsetDb = (float) (((double) p.levelDb - median) + (1.0 - t.preserve) * (median - sectionMean));
+        }
+        phrases = std::move (result);
+    }
+
+    bool sameSignLikeSize (double o, double other)
+    {
+        return o * other > 0.0 && std::fabs (other) >= 0.5 * std::fabs (o);
+    }
+
+    void phraseWeights (std::vector<Phrase>& phrases, const Tuning& t, double gate)
+    {
+        const std::size_t n = phrases.size();
+        std::vector<float> weights (n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const double L = phrases[i].levelDb;
+            const double o = phrases[i].offsetDb;
+            const bool hasBefore = i > 0, hasAfter = i + 1 < n;
+            double trend = 1.0;
+            if (std::fabs (o) >= 1e-6)
+            {
+                auto near = [&] (const Phrase& q) {
+                    return std::fabs ((double) q.levelDb - L) <= 2.0 && sameSignLikeSize (o, q.offsetDb);
+                };
+                if ((hasBefore && near (phrases[i - 1])) || (hasAfter && near (phrases[i + 1])))
+                    trend = 0.4;
+
+                if (hasBefore && hasAfter)
+                {
+                    const double P = phrases[i - 1].levelDb, N = phrases[i + 1].levelDb;
+                    if ((L - P >= 0.5 && N - L >= 0.5) || (P - L >= 0.5 && L - N >= 0.5))
+                        trend = std::min (trend, 0.5);
+                }
+                else if (hasBefore || hasAfter)
+                {
+                    const Phrase& q = hasBefore ? phrases[i - 1] : phrases[i + 1];
+                    if (sameSignLikeSize (o, q.offsetDb))
+                        trend = std::min (trend, 0.6);
+                }
+                if (t.version >= 3 && trend < 1.0)
+                    trend = 1.0 - 0.5 * (1.0 - trend);
+            }
+            weights[i] = (float) (clampd ((L - (gate - 6.0)) / 12.0, 0.0, 1.0) * trend);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            phrases[i].weight = weights[i];
+    }
+}
+
+void measurePhrases (const Tuning& t, Work& w, Plan& plan)
+{
+    buildPrefixSums (w);
+    const std::size_t n = w.records.size();
+    const std::int64_t activeCount = w.activeCountPrefix[n];
+    const double activeLevel = activeCount > 0 ? dbOfPower (w.activePowerPrefix[n] / (double) activeCount) : -120.0;
+    plan.activeLevelDb = (float) activeLevel;
+
+    for (std::size_t i = 0; i < plan.phrases.size(); ++i)
+    {
+        double sum = 0.0;
+        std::int64_t count = 0;
+        for (const auto& s : w.phraseSegments[i])
+            for (std::uint64_t k = s.first; k < s.end; ++k)
+                if (w.records[k].active)
+                {
+                    sum += w.records[k].power;
+                    ++count;
+                }
+        plan.phrases[i].levelDb = (float) (count > 0 ? dbOfPower (sum / (double) count) : -120.0);
+    }
+
+    for (auto& p : plan.phrases)
+        sectionByDistance (p, t, w, activeLevel);
+    if (t.version >= 3 && plan.phrases.size() >= 3)
+        sectionByNeighbours (plan.phrases, t, activeLevel);
+    phraseWeights (plan.phrases, t, w.gate);
+
+    buildBlocks (t, w);
+}
+
+Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                bool breathFilter, double attackSkipMs, const Tuning& t)
+{
+    const auto skip = (std::uint64_t) t.hops (attackSkipMs);
+    double highestPeak = -120.0;
+    std::vector<std::uint64_t> all, body;
+    for (const auto& [a, b] : ranges)
+    {
+        const bool skipAttack = b - a > skip + 3;
+        for (std::uint64_t k = a; k < b; ++k)
+        {
+            const F& r = recs[k];
+            highestPeak = std::max (highestPeak, (double) r.peakDb);
+            if (! r.active)
+                continue;
+            all.push_back (k);
+            if (skipAttack && k - a < skip)
+                continue;
+            if (breathFilter && r.tone > 0.45f)
+                continue;
+            body.push_back (k);
+        }
+    }
+    Body out;
+    if (all.empty())
+        return out;
+    std::vector<std::uint64_t>& used = body.size() < 3 ? all : body;
+    // Loudest first; equal powers stay in time order so the result never depends on the sort.
+    std::stable_sort (used.begin(), used.end(),
+                      [&recs] (std::uint64_t x, std::uint64_t y) { return recs[x].power > recs[y].power; });
+    const std::size_t h = std::max<std::size_t> (1, (used.size() + 1) / 2);
+
+    double power = 0.0, tone = 0.0, above = 0.0, full = 0.0;
+    bool allPresence = true;
+    for (std::size_t i = 0; i < h; ++i)
+    {
+        const F& r = recs[used[i]];
+        power += r.power;
+        tone += r.tone;
+        full += r.fullPower;
+        if (r.presencePower < 0.0f)
+            allPresence = false;
+        else
+            above += r.presencePower;
+    }
+    out.levelDb = (float) dbOfPower (power / (double) h);
+    out.tone = (float) (tone / (double) h);
+    if (allPresence && full > 1e-12)
+    {
+        out.presenceValid = 1;
+        const double ratio = std::max (above, 1e-12) / full;
+        out.presenceDb = (float) (ratio > 1e-12 ? 10.0 * std::log10 (ratio) : -120.0);
+    }
+    out.crestDb = (float) (highestPeak - (double) out.levelDb);
+    return out;
+}
+
+} // namespace gw::planner
