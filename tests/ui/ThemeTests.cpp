@@ -1,0 +1,107 @@
+#include "ui/look/Theme.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using gw::ui::themeIndexOf;
+using gw::ui::themeNamed;
+
+/** Replaces the system appearance for the life of one test. */
+struct FakeAppearance
+{
+    explicit FakeAppearance (bool& dark) { gw::ui::setSystemAppearanceQuery ([&dark] { return dark; }); }
+    ~FakeAppearance() { gw::ui::setSystemAppearanceQuery ({}); }
+};
+
+TEST (Themes, TableHasLightThenDarkWithTheirFlags)
+{
+    const auto& table = gw::ui::themes();
+    ASSERT_EQ (table.size(), 2u);
+    EXPECT_EQ (table[0].name, "Light");
+    EXPECT_FALSE (table[0].dark);
+    EXPECT_EQ (table[1].name, "Dark");
+    EXPECT_TRUE (table[1].dark);
+    EXPECT_EQ (&gw::ui::themes(), &table) << "the table is built once and returned by reference";
+}
+
+TEST (Themes, ColoursByIndexAcrossTheDarkFlag)
+{
+    const auto& light = gw::ui::themes()[0];
+    const auto& dark = gw::ui::themes()[1];
+    struct Case { int index; juce::uint32 light, dark; };
+    const Case cases[] = {
+        { 0, 0xFFF2F2F0, 0xFF141820 }, { 10, 0xFFC62828, 0xFFFF6B6B }, { 11, 0xFFFBFBFA, 0xFF1A1F29 },
+        { 16, 0x14383738, 0x1F7C93AD }, { 25, 0xFF1D63D8, 0xFF2F6FE0 }, { 33, 0xFFE4DAF7, 0x4DA78BFA },
+        { 41, 0xFFA0279C, 0xFFF07FD8 },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (light.argb (c.index), c.light) << "Light colour " << c.index;
+        EXPECT_EQ (dark.argb (c.index), c.dark) << "Dark colour " << c.index;
+    }
+    EXPECT_EQ (light.colour (25, 0x29).getARGB(), 0x291D63D8u) << "a fixed alpha keeps red, green and blue";
+    EXPECT_EQ (light.argb (-1), 0u);
+    EXPECT_EQ (light.argb (42), 0u);
+}
+
+TEST (Themes, ColoursThatMirrorEachOther)
+{
+    for (const auto& t : gw::ui::themes())
+        EXPECT_EQ (t.argb (1), t.argb (11)) << t.name;
+}
+
+TEST (Themes, IndexOfIsExactAndCaseSensitive)
+{
+    EXPECT_EQ (themeIndexOf ("Light"), 0);
+    EXPECT_EQ (themeIndexOf ("Dark"), 1);
+    EXPECT_EQ (themeIndexOf ("dark"), -1);
+    EXPECT_EQ (themeIndexOf ("Match macOS"), -1);
+    EXPECT_EQ (themeIndexOf (""), -1);
+}
+
+TEST (Themes, SettingsResolveToTableEntries)
+{
+    bool systemDark = false;
+    FakeAppearance fake (systemDark);
+
+    struct Case { const char* setting; const char* expected; };
+    const Case cases[] = {
+        { "", "Light" },           { "Light", "Light" },        { "Dark", "Dark" },
+        { "light", "Dark" },       { "Day", "Light" },          { "Fernwick Light", "Light" },
+        { "White Lab", "Light" },  { "Neo-Brutalist", "Light" }, { "white lab", "Dark" },
+        { "Sepia", "Dark" },       { " Light", "Dark" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (themeNamed (c.setting).name, c.expected) << "setting '" << c.setting << "'";
+
+    EXPECT_EQ (&themeNamed ("Dark"), &gw::ui::themes()[1]) << "the table entry itself is returned";
+}
+
+TEST (Themes, MatchMacOsFollowsTheAppearanceAtEachCall)
+{
+    bool systemDark = false;
+    FakeAppearance fake (systemDark);
+
+    EXPECT_EQ (themeNamed ("Match macOS").name, "Light");
+    systemDark = true;
+    EXPECT_EQ (themeNamed ("Match macOS").name, "Dark");
+    systemDark = false;
+    EXPECT_EQ (themeNamed ("Match macOS").name, "Light");
+    EXPECT_EQ (themeNamed ("match macOS").name, "Dark") << "the setting is compared case-sensitively";
+}
+
+TEST (Themes, ChannelHelpersMatchTheirFormulas)
+{
+    const juce::Colour c ((juce::uint8) 0x80, (juce::uint8) 0x40, (juce::uint8) 0x10, (juce::uint8) 0x7F);
+    const auto b = gw::ui::brightened (c, 0.35f);
+    EXPECT_EQ (b.getRed(), (juce::uint8) (255.0f - (255 - 0x80) / 1.35f));
+    EXPECT_EQ (b.getBlue(), (juce::uint8) (255.0f - (255 - 0x10) / 1.35f));
+    EXPECT_EQ (b.getAlpha(), 0x7F);
+
+    const auto d = gw::ui::scaledChannels (juce::Colour (0xFFD3D3D0), 1.0f - 0.15f);
+    EXPECT_EQ (d.getRed(), (juce::uint8) (0xD3 * 0.85f));
+    EXPECT_EQ (d.getBlue(), (juce::uint8) (0xD0 * 0.85f));
+    EXPECT_EQ (d.getAlpha(), 0xFF);
+}
+} // namespace

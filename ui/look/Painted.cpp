@@ -1,0 +1,7 @@
+#include "ui/look/Painted.h"
+
+void Painted::paint (juce::Graphics& g)
+{
+    if (paintCallback)
+        paintCallback (g);
+}
