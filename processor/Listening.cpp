@@ -1,0 +1,260 @@
+#include "PluginProcessor.h"
+
+#include "../engine/TakeFigures.h"
+
+#include <cmath>
+
+// One Analyze, from the press to a riding curve: arming a capture, draining the audio thread's
+// frames into the take, finishing by itself once the host has stopped, and carrying the user's
+// Protect marks and decisions over to the new take. Message thread; every step under editLock.
+
+namespace
+{
+// ---- carrying marks and decisions onto a new take ----------------------------------------
+// TAKE REMAPPING ADAPTER: the remapping functions (shift estimate, moving marks, carrying
+// decisions) are not in the engine yet. Until they are, these stand-ins keep everything where it
+// is on the timeline: a shift of 0, Protect marks unmoved, and a decision carried only when the
+// new plan has a move starting at the same hop. Replace the bodies with the engine's functions.
+std::int64_t estimateTakeShift (const gw::AnalysisData& earlier, const gw::AnalysisData& now)
+{
+    (void) earlier;
+    (void) now;
+    return 0;
+}
+
+std::vector<gw::LockRange> moveMarksOntoTake (const std::vector<gw::LockRange>& marks, const gw::AnalysisData& earlier,
+                                              const gw::AnalysisData& now, std::int64_t shift)
+{
+    (void) earlier;
+    (void) now;
+    (void) shift;
+    return marks;
+}
+
+/** Replaces the decisions and amounts of edits by those that found their move in the new plan;
+    returns how many found none. */
+std::int32_t carryDecisionsOver (gw::UserEdits& edits, const gw::Plan& earlierPlan, const gw::Plan& newPlan,
+                                 const gw::AnalysisData& earlier, const gw::AnalysisData& now)
+{
+    (void) earlierPlan;
+    (void) earlier;
+    (void) now;
+    std::map<std::int64_t, gw::Decision> carried;
+    std::map<std::int64_t, float> amounts;
+    std::int32_t unmatched = 0;
+    for (const auto& [start, decision] : edits.decisions)
+    {
+        bool found = false;
+        for (const auto& s : newPlan.segments)
+            found = found || s.start == start;
+        if (! found)
+        {
+            ++unmatched;
+            continue;
+        }
+        carried[start] = decision;
+        const auto amount = edits.amounts.find (start);
+        if (decision == gw::decisionCustom && amount != edits.amounts.end())
+            amounts[start] = amount->second;
+    }
+    edits.decisions = std::move (carried);
+    edits.amounts = std::move (amounts);
+    return unmatched;
+}
+// ---- end of the adapter ---------------------------------------------------------------------
+
+/** A Protect mark no longer does anything when no word or note move lies under it. */
+bool coversWordMove (const gw::LockRange& mark, const gw::Plan& plan)
+{
+    const std::int64_t hop = plan.hop;
+    for (const auto& s : plan.segments)
+        if (gw::isMove (s) && s.role == 0 && mark.start < s.end * hop && mark.end > s.start * hop)
+            return true;
+    return false;
+}
+
+juce::String plural (std::int32_t n, const char* one, const char* many)
+{
+    return juce::String (n) + (n == 1 ? one : many);
+}
+} // namespace
+
+void GainwrightProcessor::pressAnalyze()
+{
+    const FairLock::Scoped lock (editLock);
+    if (! listening)
+    {
+        // Arming. A take of another rate cannot continue into this one, so it starts over.
+        const double rate = hostRate.load();
+        if (gw::rateMismatch (rate, take.sampleRate))
+            take.frames.clear();
+        newTake = true;
+        unmatchedDecisions = 0;
+        take.sampleRate = rate > 0.0 ? rate : 48000.0;
+        take.hop = std::max<std::int32_t> (1, (std::int32_t) std::lround (take.sampleRate * 0.01));
+        engine.ring.discardAll();
+        lastSeenBlock = blockCounter.load();
+        listening = true;
+        heard = false;
+        notPlayingTicks = 0;
+        noBlockTicks = 0;
+        engine.captureFlag.exchange (1);
+        status.store (1);
+        return;
+    }
+
+    // Finishing.
+    engine.captureFlag.exchange (0);
+    drainAnalysisFrames();
+    listening = false;
+    engine.requestReset();
+    engine.clearAudioFlags();
+    status.store (3);
+    lostProtects = 0;
+
+    if (earlierPlan != nullptr)
+    {
+        const auto settings = currentSettings();
+        if (! edits.protects.empty() && ! take.frames.empty())
+        {
+            const auto shift = estimateTakeShift (earlierTake, take);
+            edits.protects = moveMarksOntoTake (edits.protects, earlierTake, take, shift);
+
+            // Planned without any Protect mark, so that the moves the marks should hold back show.
+            gw::UserEdits locksOnly;
+            locksOnly.locks = edits.locks;
+            const auto unprotected = gw::RidePlanner::build (take, settings, locksOnly);
+            for (const auto& mark : edits.protects)
+                if (! mark.review && ! coversWordMove (mark, unprotected))
+                    ++lostProtects;
+        }
+        if (! edits.decisions.empty() && ! take.frames.empty())
+        {
+            gw::UserEdits marksOnly;
+            marksOnly.locks = edits.locks;
+            marksOnly.protects = edits.protects;
+            const auto newPlan = gw::RidePlanner::build (take, settings, marksOnly);
+            unmatchedDecisions = carryDecisionsOver (edits, *earlierPlan, newPlan, earlierTake, take);
+        }
+    }
+
+    // Undo steps belong to the earlier take.
+    undoStack.clear();
+    redoStack.clear();
+    audition.store (-1);
+
+    earlierPlan.reset();
+    earlierTake.clear();
+    newTake = false;
+
+    if (edits.styleOn)
+        refreshStyleBase();
+
+    rebuildNow();
+}
+
+void GainwrightProcessor::drainAnalysisFrames()
+{
+    const FairLock::Scoped lock (editLock);
+    engine.ring.drain ([this] (const gw::FrameRing::Slot& slot) {
+        if (! listening)
+            return;
+        if (newTake)
+        {
+            // The first frame of a new take: the previous take steps aside for the remapping.
+            earlierTake.frames = std::move (take.frames);
+            earlierTake.sampleRate = take.sampleRate;
+            earlierTake.hop = take.hop;
+            take.frames.clear();
+            earlierPlan = loadView()->plan;
+            newTake = false;
+        }
+        take.frames[slot.hopIndex] = slot.frame;
+        ++drainedFrames;
+    });
+}
+
+void GainwrightProcessor::messageThreadTick()
+{
+    const FairLock::Scoped lock (editLock);
+
+    drainedFrames = 0;
+    drainAnalysisFrames();
+
+    if (listening)
+    {
+        const auto blocks = blockCounter.load();
+        noBlockTicks = blocks == lastSeenBlock ? noBlockTicks + 1 : 0;
+        lastSeenBlock = blocks;
+
+        if (drainedFrames > 0)
+        {
+            heard = true;
+            status.store (2);
+            notPlayingTicks = 0;
+        }
+        else if (heard)
+        {
+            // A host that stops still calls back with silence for a moment, so wait for the third
+            // stopped tick; a host that stops calling altogether is noticed by the block count.
+            bool stopped = false;
+            if (! engine.isPlaying())
+                stopped = notPlayingTicks++ >= 2;
+            if (stopped || noBlockTicks >= 15)
+                pressAnalyze();
+        }
+    }
+
+    engine.freeRetiredCurves();
+
+    if (rebuildPending.load())
+        rebuildNow();
+
+    if (! listening && ! dragging)
+    {
+        ++styleTick;
+        if (styleTick % 15 == 0)
+            writeStyleIfChanged();
+    }
+
+    const auto s = status.load();
+    const bool mismatch = engine.audioNoLongerMatches();
+    if (s == 4 && mismatch)
+        status.store (5);
+    else if (s == 5 && ! mismatch)
+        status.store (4);
+}
+
+juce::String GainwrightProcessor::getStatusText()
+{
+    switch (status.load())
+    {
+        case 0: return "Press Analyze, then play the part";
+        case 1: return "Analyze armed - press play in Logic";
+        case 2: return "Listening... stop playback when done";
+        case 3: return "Building curve...";
+        case 5: return "Re-analyze needed - audio no longer matches";
+        case 6: return "Re-analyze needed - sample rate changed";
+        case 4: break;
+        default: return {};
+    }
+
+    std::int32_t lost = 0, review = 0, unmatched = 0;
+    editLock.enterWithoutDepth();
+    lost = lostProtects;
+    unmatched = unmatchedDecisions;
+    for (const auto& mark : edits.protects)
+        review += mark.review ? 1 : 0;
+    editLock.exitWithoutDepth();
+
+    if (lost >= 1)
+        return "Riding - " + plural (lost, " Protect mark no longer covers", " Protect marks no longer cover") + " a note - check them";
+    if (review >= 1)
+        return "Riding - " + plural (review, " Protect mark needs", " Protect marks need") + " review - switched off until you check "
+             + (review == 1 ? "it" : "them");
+    if (unmatched >= 1)
+        return "Riding - " + plural (unmatched, " earlier decision didn't", " earlier decisions didn't") + " match the new take";
+    if (engine.inputLevelChanged())
+        return "Riding - input level changed, consider re-analyzing";
+    return "Riding";
+}

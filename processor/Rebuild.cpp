@@ -1,0 +1,121 @@
+#include "PluginProcessor.h"
+
+#include "../engine/Levels.h"
+#include "../engine/TakeFigures.h"
+
+// The rebuild runs on the message thread after analyses, edits and setting changes, and on the
+// host's thread from prepareToPlay. It therefore touches no component, timer or message manager:
+// only the take, the edits, the engine's curve hand-over, atomics and the published View.
+
+namespace
+{
+using View = GainwrightProcessor::View;
+
+std::shared_ptr<View> freshView (const gw::UserEdits& edits, const gw::Settings& settings)
+{
+    auto v = std::make_shared<View>();
+    v->locks = edits.locks;
+    v->protects = edits.protects;
+    v->choruses = edits.choruses;
+    v->chorusLiftDb = edits.chorusLiftDb;
+    v->chorusOn = edits.chorusOn;
+    v->source = (std::int32_t) settings.source;
+    return v;
+}
+
+bool planHasSegmentAt (const gw::Plan& plan, std::int64_t startHop)
+{
+    for (const auto& s : plan.segments)
+        if (s.start == startHop)
+            return true;
+    return false;
+}
+} // namespace
+
+void GainwrightProcessor::rebuildNow()
+{
+    const FairLock::Scoped lock (editLock);
+    rebuildPending.store (false);
+
+    const auto settings = currentSettings();
+    auto next = freshView (edits, settings);
+
+    // Without a take, or with one that belongs to another rate, nothing may be ridden: the
+    // curve goes away and the trims that depend on the take fall back.
+    const auto dropRide = [&] {
+        engine.publishCurve (nullptr);
+        abOffsetDb.store (0.0f);
+        aimValid.store (false);
+    };
+
+    if (take.frames.empty())
+    {
+        dropRide();
+        if (! listening)
+            status.store (0);
+        storeView (std::move (next));
+        applyOutputAndAB();
+        return;
+    }
+
+    if (gw::rateMismatch (hostRate.load(), take.sampleRate))
+    {
+        dropRide();
+        // A capture in progress owns the status line until it finishes.
+        if (! listening)
+            status.store (6);
+        storeView (std::move (next));
+        applyOutputAndAB();
+        return;
+    }
+
+    auto plan = std::make_shared<const gw::Plan> (gw::RidePlanner::build (take, settings, edits));
+
+    // Hearing a move without its correction plays the take with that move rejected, while the
+    // View keeps showing the real plan.
+    std::shared_ptr<const gw::Plan> curvePlan = plan;
+    const auto auditioned = audition.load();
+    if (auditioned >= 0 && planHasSegmentAt (*plan, auditioned))
+    {
+        auto without = edits;
+        without.decisions[auditioned] = gw::decisionReject;
+        without.amounts.erase (auditioned);
+        curvePlan = std::make_shared<const gw::Plan> (gw::RidePlanner::build (take, settings, without));
+    }
+    else
+    {
+        audition.store (-1);
+    }
+
+    auto curve = gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
+    engine.publishCurve (curve);
+
+    const auto figures = gw::measureTakeFigures (take, *curve, settings.silenceDb);
+    abOffsetDb.store (figures.overallRideDb);
+
+    const auto span = gw::takeSpan (take);
+    aimStart.store (span.start);
+    aimEnd.store (span.end);
+    riddenLevelDb.store (figures.levelDb);
+    riddenPeakDb.store (figures.peakDb);
+    aimValid.store (figures.levelDb > -100.0f);
+
+    next->plan = plan;
+    next->curve = curve;
+    next->levels.reserve (take.frames.size());
+    for (const auto& [hopIndex, frame] : take.frames)
+        next->levels.push_back ({ hopIndex, (float) gw::powerToDb (frame.weighted) });
+    next->sampleRate = take.sampleRate;
+    next->hop = take.hop;
+    next->overallRideDb = figures.overallRideDb;
+    next->largestRideDb = figures.largestRideDb;
+    next->shareRidden = figures.shareRidden;
+    next->levelDb = figures.levelDb;
+    next->peakDb = figures.peakDb;
+    storeView (std::move (next));
+
+    if (! listening)
+        status.store (engine.audioNoLongerMatches() ? 5 : 4);
+
+    applyOutputAndAB();
+}
