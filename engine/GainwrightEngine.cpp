@@ -1,0 +1,296 @@
+#include "GainwrightEngine.h"
+
+#include "Levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace gw
+{
+namespace
+{
+// 10^(db/20), exactly 1 for 0 dB so that a neutral gain leaves samples untouched.
+inline float dbToLinear (float db) noexcept
+{
+    return db == 0.0f ? 1.0f : (float) std::pow (10.0, (double) db / 20.0);
+}
+
+// NaN and infinities by bit pattern, so that fast-math builds still catch them.
+inline bool isNonFinite (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return (bits & 0x7f800000u) == 0x7f800000u;
+}
+
+double meanSquare (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    if (numChannels <= 0 || numSamples <= 0)
+        return 0.0;
+    double sum = 0.0;
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            sum += (double) channels[ch][i] * channels[ch][i];
+    return sum / ((double) numChannels * numSamples);
+}
+
+// A meter falls by at most 1.5 dB a block and rises at once.
+inline float meterStep (float previous, double meanSq) noexcept
+{
+    return std::max (previous - 1.5f, (float) powerToDb (meanSq));
+}
+
+// One-pole glide toward a target that snaps once it is close enough to count as there.
+inline void glide (float& gain, float target, float coefficient) noexcept
+{
+    if (gain == target)
+        return;
+    gain += (target - gain) * coefficient;
+    if (std::fabs (gain - target) < std::max (target, 1.0f) * 1e-6f)
+        gain = target;
+}
+} // namespace
+
+GainwrightEngine::GainwrightEngine() = default;
+
+GainwrightEngine::~GainwrightEngine() = default;
+
+void GainwrightEngine::prepare (double hostRate) noexcept
+{
+    sampleRate = hostRate > 0.0 ? hostRate : 48000.0;
+    capture.prepare (sampleRate);
+    guard.prepare (sampleRate);
+
+    rideCoefficient = (float) (1.0 - std::exp (-1.0 / (0.001 * sampleRate)));
+    crossfadeLength = std::max (1, (int) (0.05 * sampleRate));
+    rideGain = 1.0f;
+    cachedRideDb = 0.0f;
+    cachedRideGain = 1.0f;
+
+    outputCoefficient = (float) (1.0 - std::exp (-1.0 / (0.01 * sampleRate)));
+    outputGain = dbToLinear (outputDb.load());
+    aimGain = dbToLinear (aimDb.load());
+
+    aimFade = std::max<std::int64_t> (1, std::lround (0.02 * sampleRate));
+}
+
+void GainwrightEngine::clearAudioFlags() noexcept
+{
+    guard.noLongerMatches.exchange (false);
+    guard.levelChanged.exchange (false);
+}
+
+void GainwrightEngine::takeFrame (std::int64_t hopIndex, const Frame& frame) noexcept
+{
+    if (captureFlag.load (std::memory_order_relaxed) == 1)
+        ring.push (hopIndex, frame);
+    else if (blockCurve != nullptr)
+        guard.onHop (hopIndex, frame, *blockCurve, silenceDb.load (std::memory_order_relaxed));
+}
+
+void GainwrightEngine::process (float* const* channels, int numChannels, int numSamples, const BlockInfo& info) noexcept
+{
+    if (channels == nullptr)
+        numChannels = 0;
+
+    inBlock.exchange (true);
+
+    if (resetRequest.exchange (false))
+        guard.reset();
+
+    // Non-finite input is silenced and breaks the measurement, so no hop mixes it in.
+    bool replaced = false;
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            if (isNonFinite (channels[ch][i]))
+            {
+                channels[ch][i] = 0.0f;
+                replaced = true;
+            }
+    if (replaced)
+        capture.interrupt();
+
+    // Curve pick-up: the generation is read before the pointer and what is in use is published
+    // before the generation seen, so the message thread never frees a curve we may be reading.
+    const std::uint64_t gen = generation.load();
+    const GainCurve* current = currentCurve.load();
+    if (current != lastCurve)
+    {
+        previousCurve = lastCurve;
+        crossfadePosition = lastCurve != nullptr ? 0 : crossfadeLength;
+        lastCurve = current;
+    }
+    previousCurveInUse.exchange (previousCurve);
+    curveInUse.exchange (current);
+    seenGeneration.exchange (gen);
+
+    // A curve built for another rate would put moves in the wrong places: ignore it.
+    const GainCurve* curve = lastCurve;
+    if (curve != nullptr && std::fabs (curve->sampleRate - sampleRate) > 0.5)
+        curve = nullptr;
+    blockCurve = curve;
+
+    const bool rolling = info.rolling;
+    if (rolling)
+        capture.measure (channels, numChannels, numSamples, info.position, *this);
+    else
+        capture.interrupt(); // a pause must not stitch a hop or the filter state across it
+
+    inputMeterDb.store (meterStep (inputMeterDb.load (std::memory_order_relaxed), meanSquare (channels, numChannels, numSamples)),
+                        std::memory_order_relaxed);
+
+    const bool rideAllowed = captureFlag.load() != 1 && ! hearingBypass.load() && rolling && curve != nullptr;
+    const bool wasPlaying = playing.load (std::memory_order_relaxed);
+
+    const float outTarget = dbToLinear (outputDb.load());
+    const float aimDbNow = aimDb.load();
+    const float aimTarget = dbToLinear (aimDbNow);
+    if (! rolling || ! wasPlaying)
+    {
+        outputGain = outTarget;
+        aimGain = aimTarget;
+    }
+    const std::int64_t spanStart = aimSpanStart.load();
+    const std::int64_t spanEnd = aimSpanEnd.load();
+    const bool aimActive = rolling && spanEnd > spanStart && (aimDbNow != 0.0f || aimGain != 1.0f);
+
+    const GainCurve* previous = previousCurve;
+    float g = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const std::int64_t p = info.position + i;
+        const float weight = guard.advanceWeight();
+
+        g = 0.0f;
+        float epsilon = 1e-7f;
+        if (weight > 0.0f && rideAllowed)
+        {
+            if (curve->inZeroRange (p))
+            {
+                epsilon = 0.0012f;
+            }
+            else
+            {
+                g = curve->gainDbAt (p);
+                if (crossfadePosition < crossfadeLength)
+                {
+                    const float gp = previous != nullptr ? previous->gainDbAt (p) : 0.0f;
+                    g = gp + (g - gp) * (float) crossfadePosition / (float) crossfadeLength;
+                }
+            }
+            g *= weight;
+        }
+        if (crossfadePosition < crossfadeLength)
+            ++crossfadePosition;
+
+        // A held gain repeats the same dB value: reuse its linear form instead of a power of ten.
+        float target = 1.0f;
+        if (g != 0.0f)
+        {
+            if (g != cachedRideDb)
+            {
+                cachedRideDb = g;
+                cachedRideGain = dbToLinear (g);
+            }
+            target = cachedRideGain;
+        }
+        rideGain += (target - rideGain) * rideCoefficient;
+        if (target == 1.0f && std::fabs (rideGain - 1.0f) < epsilon)
+            rideGain = 1.0f;
+
+        glide (outputGain, outTarget, outputCoefficient);
+        glide (aimGain, aimTarget, outputCoefficient);
+
+        float gain = rideGain * outputGain;
+        if (aimActive && spanStart <= p && p < spanEnd)
+        {
+            const std::int64_t d = std::min (spanEnd - 1 - p, p - spanStart);
+            const float f = d < aimFade ? (float) d / (float) aimFade : 1.0f;
+            if (f == 1.0f && weight == 1.0f)
+                gain *= aimGain;
+            else
+            {
+                const float x = f * weight;
+                if (x != 0.0f)
+                    gain *= std::pow (aimGain, x);
+            }
+        }
+
+        if (gain != 1.0f)
+            for (int ch = 0; ch < numChannels; ++ch)
+                channels[ch][i] *= gain;
+    }
+
+    if (crossfadePosition >= crossfadeLength && previousCurve != nullptr)
+    {
+        previousCurve = nullptr;
+        previousCurveInUse.exchange (nullptr);
+    }
+
+    // Runaway guard: never pass on something that would hurt ears or speakers.
+    bool runaway = false;
+    for (int ch = 0; ch < numChannels && ! runaway; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = channels[ch][i];
+            if (x != x || std::fabs (x) > 31.6f)
+            {
+                runaway = true;
+                break;
+            }
+        }
+    if (runaway)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            std::fill (channels[ch], channels[ch] + numSamples, 0.0f);
+        rideGain = 1.0f;
+    }
+
+    const double outMeanSquare = meanSquare (channels, numChannels, numSamples);
+    outputMeterDb.store (meterStep (outputMeterDb.load (std::memory_order_relaxed), outMeanSquare), std::memory_order_relaxed);
+
+    const double a = 1.0 - std::exp (-(double) numSamples / (0.3 * sampleRate));
+    averageOutputPower += (outMeanSquare - averageOutputPower) * a;
+    if (! std::isfinite (averageOutputPower) || averageOutputPower < 1e-14)
+    {
+        averageOutputPower = 0.0;
+        averageOutputDb.store (-120.0f, std::memory_order_relaxed);
+    }
+    else
+    {
+        averageOutputDb.store ((float) powerToDb (averageOutputPower), std::memory_order_relaxed);
+    }
+
+    rideDb.store (g, std::memory_order_relaxed);
+    playPosition.store (info.position, std::memory_order_relaxed);
+    playing.store (rolling, std::memory_order_relaxed);
+    inBlock.exchange (false);
+}
+
+void GainwrightEngine::publishCurve (std::shared_ptr<const GainCurve> curve)
+{
+    currentCurve.exchange (curve.get());
+    const std::uint64_t old = generation.fetch_add (1);
+    for (auto& owned : retireList)
+        if (owned.retiredAt == 0)
+            owned.retiredAt = old + 1;
+    if (curve != nullptr)
+        retireList.push_back ({ std::move (curve), 0 });
+}
+
+void GainwrightEngine::freeRetiredCurves()
+{
+    const bool busy = inBlock.load();
+    const std::uint64_t seen = seenGeneration.load();
+    const GainCurve* inUse = curveInUse.load();
+    const GainCurve* previousInUse = previousCurveInUse.load();
+    retireList.erase (std::remove_if (retireList.begin(), retireList.end(),
+                                      [&] (const Owned& o)
+                                      {
+                                          return o.retiredAt != 0 && o.curve.get() != inUse
+                                              && o.curve.get() != previousInUse && ! (busy && seen < o.retiredAt);
+                                      }),
+                      retireList.end());
+}
+} // namespace gw

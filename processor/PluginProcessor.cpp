@@ -1,0 +1,221 @@
+#include "PluginProcessor.h"
+
+#include "PlaceholderEditor.h"
+
+#include <cmath>
+
+namespace
+{
+bool finite (float v) noexcept { return std::isfinite (v); }
+
+int roundedMode (float v) noexcept
+{
+    if (! finite (v))
+        return 0;
+    return juce::jlimit (0, 2, (int) std::lround (v));
+}
+
+// Rounds to 0.1 dB with halves away from zero.
+float roundToTenth (float v) noexcept
+{
+    return (float) (std::round ((double) v * 10.0) / 10.0);
+}
+} // namespace
+
+GainwrightProcessor::GainwrightProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "params", createLayout())
+{
+    for (int i = 0; i < ids::count; ++i)
+        rawParams[(size_t) i] = parameters.getRawParameterValue (ids::all[i]);
+
+    for (auto* id : ids::all)
+        parameters.addParameterListener (id, this);
+
+    storeView (std::make_shared<const View>());
+
+    edits.styleOn = true;
+    styleId = juce::Uuid().toString();
+
+    startTimer (33);
+}
+
+GainwrightProcessor::~GainwrightProcessor()
+{
+    stopTimer();
+    for (auto* id : ids::all)
+        parameters.removeParameterListener (id, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout GainwrightProcessor::createLayout()
+{
+    using Float = juce::AudioParameterFloat;
+    using Choice = juce::AudioParameterChoice;
+    const auto percent = juce::AudioParameterFloatAttributes().withStringFromValueFunction (percentText);
+    const auto decibels = juce::AudioParameterFloatAttributes().withStringFromValueFunction (decibelText);
+    const auto linear = [] (float lo, float hi, float step) { return juce::NormalisableRange<float> (lo, hi, step); };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::ride, 1 }, "Ride", linear (0.0f, 100.0f, 1.0f), 55.0f, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::preserve, 1 }, "Preserve", linear (0.0f, 100.0f, 1.0f), 80.0f, percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::range, 1 }, "Range", linear (0.5f, 12.0f, 0.1f), 4.0f, decibels));
+    layout.add (std::make_unique<Choice> (juce::ParameterID { ids::source, 1 }, "Source",
+                                          juce::StringArray { "General", "Vocal", "Bass", "Guitar", "Keys", "Synth" }, 0));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::output, 1 }, "Output", linear (-12.0f, 12.0f, 0.1f), 0.0f, decibels));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::split, 1 }, "Split Boost/Cut", false));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::boost, 1 }, "Max Boost", linear (0.5f, 12.0f, 0.1f), 4.0f, decibels));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::cut, 1 }, "Max Cut", linear (0.5f, 12.0f, 0.1f), 4.0f, decibels));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::silence, 1 }, "Silence Threshold", linear (-70.0f, -30.0f, 1.0f), -50.0f, decibels));
+    layout.add (std::make_unique<Choice> (juce::ParameterID { ids::character, 2 }, "Character",
+                                          juce::StringArray { "Natural", "Polished", "Forward" }, 1));
+    layout.add (std::make_unique<Choice> (juce::ParameterID { ids::aimMode, 3 }, "Aim",
+                                          juce::StringArray { "Off", "Line -18", "Preamp pad -38" }, 1));
+    return layout;
+}
+
+const juce::String GainwrightProcessor::getName() const { return "Fernwick Gainwright"; }
+
+void GainwrightProcessor::releaseResources() {}
+
+double GainwrightProcessor::getTailLengthSeconds() const { return 0.0; }
+bool GainwrightProcessor::acceptsMidi() const { return false; }
+bool GainwrightProcessor::producesMidi() const { return false; }
+bool GainwrightProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* GainwrightProcessor::createEditor() { return new PlaceholderEditor (*this); }
+bool GainwrightProcessor::hasEditor() const { return true; }
+
+int GainwrightProcessor::getNumPrograms() { return 1; }
+int GainwrightProcessor::getCurrentProgram() { return 0; }
+void GainwrightProcessor::setCurrentProgram (int) {}
+const juce::String GainwrightProcessor::getProgramName (int) { return {}; }
+void GainwrightProcessor::changeProgramName (int, const juce::String&) {}
+
+bool GainwrightProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
+        return false;
+    const auto out = layouts.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+    return layouts.getMainInputChannelSet() == out;
+}
+
+void GainwrightProcessor::timerCallback()
+{
+    messageThreadTick();
+}
+
+void GainwrightProcessor::prepareToPlay (double sampleRate, int)
+{
+    const double oldRate = hostRate.exchange (sampleRate);
+    engine.prepare (sampleRate);
+    engine.setSilenceDb (paramValue (paramIndex::silence));
+    setLatencySamples (0);
+
+    if (oldRate != sampleRate)
+        rebuildPending.store (true);
+    if (rebuildPending.load())
+        rebuildNow();
+    applyOutputAndAB();
+}
+
+gw::GainwrightEngine::BlockInfo GainwrightProcessor::readPlayHead (int numSamples) noexcept
+{
+    bool gave = false;
+    std::int64_t position = 0;
+    bool isPlaying = false;
+    if (auto* head = getPlayHead())
+    {
+        if (const auto info = head->getPosition())
+        {
+            if (const auto samples = info->getTimeInSamples())
+            {
+                gave = true;
+                position = *samples;
+                isPlaying = info->getIsPlaying();
+            }
+        }
+    }
+    const auto carried = transport.next (gave, position, isPlaying, numSamples);
+    return { carried.position, carried.rolling || isNonRealtime() };
+}
+
+void GainwrightProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    blockCounter.fetch_add (1);
+
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = getTotalNumInputChannels(); ch < buffer.getNumChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    const auto info = readPlayHead (numSamples);
+    engine.process (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), numSamples, info);
+}
+
+void GainwrightProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID == ids::output || parameterID == ids::aimMode)
+    {
+        applyOutputAndAB();
+    }
+    else if (parameterID == ids::silence)
+    {
+        engine.setSilenceDb (paramValue (paramIndex::silence));
+        rebuildPending.store (true);
+    }
+    else
+    {
+        rebuildPending.store (true);
+    }
+}
+
+void GainwrightProcessor::applyOutputAndAB()
+{
+    const float outParam = paramValue (paramIndex::output);
+    const float out = finite (outParam) ? outParam : 0.0f;
+
+    const float aimParam = paramValue (paramIndex::aimMode);
+    const int mode = roundedMode (aimParam);
+    const bool padTarget = finite (aimParam) && std::lround (aimParam) >= 2;
+    const float targetDb = padTarget ? -38.0f : -18.0f;
+
+    const float level = riddenLevelDb.load();
+    const float peak = riddenPeakDb.load();
+    float trim = targetDb - level;
+    const bool limited = peak > -100.0f && trim + peak > -3.0f && mode < 2;
+    if (limited)
+        trim = -3.0f - peak;
+    trim = finite (trim) ? juce::jlimit (-36.0f, 24.0f, roundToTenth (trim)) : 0.0f;
+    aimTrimDb.store (trim);
+    aimPeakLimited.store (limited && mode == 1);
+
+    const int hearingMode = hearing.load();
+    const bool original = hearingMode == 2;
+    float aim = 0.0f;
+    float output = out;
+    if (mode != 0 && aimValid.load())
+    {
+        aim = original ? 0.0f : trim;
+        output = 0.0f;
+    }
+
+    engine.setAimSpan (aimStart.load(), aimEnd.load());
+    engine.setAimDb (finite (aim) ? aim : 0.0f);
+    engine.setHearingBypass (hearingMode != 0);
+
+    if (original)
+        engine.setOutputDb (0.0f);
+    else if (hearingMode == 1)
+        engine.setOutputDb (output + abOffsetDb.load());
+    else
+        engine.setOutputDb (output);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new GainwrightProcessor();
+}
