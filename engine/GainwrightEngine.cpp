@@ -195,8 +195,11 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
             }
             target = cachedRideGain;
         }
+        const float before = rideGain;
         rideGain += (target - rideGain) * rideCoefficient;
-        if (target == 1.0f && std::fabs (rideGain - 1.0f) < epsilon)
+        // Just above 1 a float step is 1.2e-7, coarser than the 1e-7 snap, so the glide can stall
+        // one step short of unity; a stalled glide toward 1 counts as arrived.
+        if (target == 1.0f && (std::fabs (rideGain - 1.0f) < epsilon || rideGain == before))
             rideGain = 1.0f;
 
         glide (outputGain, outTarget, outputCoefficient);
