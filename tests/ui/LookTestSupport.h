@@ -1,0 +1,183 @@
+#pragma once
+
+// Shared helpers of the look tests: painting into images, reading pixels and recording what a
+// painter drew (glyph positions, fonts and colours) without depending on glyph shapes.
+
+#include "ui/look/GWLook.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace lookTest
+{
+struct DrawnGlyph
+{
+    int glyph;
+    float x, y;
+    juce::Colour colour;
+    float fontHeight;
+    bool bold;
+};
+
+/** A software renderer that also notes every glyph and every fill colour it draws with. */
+class RecordingContext : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    explicit RecordingContext (const juce::Image& target) : juce::LowLevelGraphicsSoftwareRenderer (target) {}
+
+    std::vector<DrawnGlyph> glyphs;
+    std::vector<juce::Colour> fills;
+
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
+    {
+        glyphs.push_back ({ glyphNumber, t.getTranslationX(), t.getTranslationY(), current(),
+                            stack->font.getHeight(), stack->font.isBold() });
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyphNumber, t);
+    }
+    void fillRect (const juce::Rectangle<int>& r, bool replace) override
+    {
+        note();
+        juce::LowLevelGraphicsSoftwareRenderer::fillRect (r, replace);
+    }
+    void fillRect (const juce::Rectangle<float>& r) override
+    {
+        note();
+        juce::LowLevelGraphicsSoftwareRenderer::fillRect (r);
+    }
+    void fillRectList (const juce::RectangleList<float>& list) override
+    {
+        note();
+        juce::LowLevelGraphicsSoftwareRenderer::fillRectList (list);
+    }
+    void fillPath (const juce::Path& p, const juce::AffineTransform& t) override
+    {
+        note();
+        juce::LowLevelGraphicsSoftwareRenderer::fillPath (p, t);
+    }
+    void drawLine (const juce::Line<float>& line) override
+    {
+        note();
+        juce::LowLevelGraphicsSoftwareRenderer::drawLine (line);
+    }
+
+    bool filledWith (juce::Colour c) const
+    {
+        for (auto f : fills)
+            if (f == c)
+                return true;
+        return false;
+    }
+
+private:
+    juce::Colour current() const { return stack->fillType.isColour() ? stack->fillType.colour : juce::Colour(); }
+    void note()
+    {
+        if (stack->fillType.isColour())
+            fills.push_back (stack->fillType.colour);
+    }
+};
+
+inline juce::Image blank (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+}
+
+inline juce::Colour pixel (const juce::Image& img, int x, int y)
+{
+    return img.getPixelAt (x, y);
+}
+
+/** Whether two images hold exactly the same pixels. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+/** Number of pixels with any alpha inside `area`. */
+inline int inkIn (const juce::Image& img, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (img.getBounds());
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (img.getPixelAt (x, y).getAlpha() > 0)
+                ++n;
+    return n;
+}
+
+/** Bounding box of all pixels with any alpha (empty when none). */
+inline juce::Rectangle<int> inkBounds (const juce::Image& img)
+{
+    int x0 = img.getWidth(), y0 = img.getHeight(), x1 = -1, y1 = -1;
+    for (int y = 0; y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x)
+            if (img.getPixelAt (x, y).getAlpha() > 0)
+            {
+                x0 = juce::jmin (x0, x);
+                y0 = juce::jmin (y0, y);
+                x1 = juce::jmax (x1, x);
+                y1 = juce::jmax (y1, y);
+            }
+    return x1 < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+/** Whether two colours differ by at most `tolerance` in every channel. */
+inline bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance
+        && std::abs ((int) a.getGreen() - (int) b.getGreen()) <= tolerance
+        && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= tolerance
+        && std::abs ((int) a.getAlpha() - (int) b.getAlpha()) <= tolerance;
+}
+
+/** A text button with the given component properties set to true (or to a text for "icon"
+    and "key" when given as name=value). */
+inline void setProperties (juce::Component& c, std::initializer_list<const char*> props)
+{
+    for (juce::String p : props)
+    {
+        if (p.contains ("="))
+            c.getProperties().set (p.upToFirstOccurrenceOf ("=", false, false), p.fromFirstOccurrenceOf ("=", false, false));
+        else
+            c.getProperties().set (p, true);
+    }
+}
+
+/** Paints a button's background and text the way the framework does, into a fresh image. */
+struct ButtonPaint
+{
+    juce::Image image;
+    std::vector<DrawnGlyph> glyphs;
+    std::vector<juce::Colour> fills;
+};
+
+inline ButtonPaint paintButton (GWLook& look, juce::TextButton& b, bool hover, bool down,
+                                juce::Colour passedColour = juce::Colours::hotpink)
+{
+    ButtonPaint out { blank (b.getWidth(), b.getHeight()), {}, {} };
+    RecordingContext context (out.image);
+    {
+        juce::Graphics g (context);
+        look.drawButtonBackground (g, b, passedColour, hover, down);
+        look.drawButtonText (g, b, hover, down);
+    }
+    out.glyphs = context.glyphs;
+    out.fills = context.fills;
+    return out;
+}
+
+inline bool contains (const std::vector<juce::Colour>& colours, juce::Colour c)
+{
+    for (auto x : colours)
+        if (x == c)
+            return true;
+    return false;
+}
+} // namespace lookTest
