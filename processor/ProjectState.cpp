@@ -1,5 +1,562 @@
-// STUB so that the plug-in links; replaced whole by the project state's own implementation.
 #include "PluginProcessor.h"
 
-void GainwrightProcessor::getStateInformation (juce::MemoryBlock&) {}
-void GainwrightProcessor::setStateInformation (const void*, int) {}
+#include "../engine/EditRanges.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+// The project state: one XML document in the framework's binary wrapper. Both directions run on a
+// host thread under the edit lock's priority acquisition. Whatever the host hands back may be cut,
+// corrupt or from an older version: nothing here trusts a count, a number or an allocation size
+// that the text itself does not back up.
+
+namespace
+{
+constexpr const char* stateVersion = "1.8.0";
+constexpr std::uint32_t wrapperMagic = 0x21324356; // "VC2!"
+constexpr int wrapperHeaderBytes = 8;
+
+constexpr int frameRecordBytes = 28;       // hop index, weighted, full, above 4 kHz, peak, above 1.2 kHz
+constexpr int legacyFrameRecordBytes = 24; // the same without the 1.2 kHz power
+
+constexpr double lowestTakeRate = 8000.0;
+constexpr double highestTakeRate = 1536000.0;
+constexpr std::int64_t longestHop = 65536;
+constexpr std::int64_t styleCountAtMost = 100000;
+
+// ---- numbers in text ---------------------------------------------------------------------
+// The framework's integer readers are 32-bit and overflow silently; positions and hop indexes
+// are 64-bit, and a corrupt digit run must not wrap into a plausible value.
+
+/** Leading integer of the text (spaces, optional sign, digits; the rest ignored), saturated to
+    the 64-bit range. Nothing when there is no digit. */
+std::optional<std::int64_t> readInt64 (const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    if (! p.isDigit())
+        return std::nullopt;
+
+    const std::uint64_t limit = negative ? (std::uint64_t) std::numeric_limits<std::int64_t>::max() + 1u
+                                         : (std::uint64_t) std::numeric_limits<std::int64_t>::max();
+    std::uint64_t magnitude = 0;
+    for (; p.isDigit(); ++p)
+    {
+        const auto digit = (std::uint64_t) (*p - '0');
+        magnitude = magnitude > (limit - digit) / 10u ? limit : magnitude * 10u + digit;
+    }
+    if (! negative)
+        return (std::int64_t) magnitude;
+    if (magnitude == limit)
+        return std::numeric_limits<std::int64_t>::min();
+    return -(std::int64_t) magnitude;
+}
+
+/** A decimal number, the whole text (surrounding spaces allowed): sign, digits with an optional
+    point, an optional exponent of at most four digits. Nothing for anything else. */
+std::optional<double> readDouble (const juce::String& raw)
+{
+    const auto text = raw.trim();
+    auto p = text.getCharPointer();
+    if (*p == '-' || *p == '+')
+        ++p;
+    int digits = 0;
+    for (; p.isDigit(); ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; p.isDigit(); ++p)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        int exponentDigits = 0;
+        for (; p.isDigit(); ++p)
+            ++exponentDigits;
+        if (exponentDigits == 0 || exponentDigits > 4)
+            return std::nullopt;
+    }
+    if (! p.isEmpty())
+        return std::nullopt;
+    return text.getDoubleValue();
+}
+
+// Narrows without relying on out-of-range float conversion: what does not fit becomes infinite.
+float toFloat (double d) noexcept
+{
+    if (std::isnan (d))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (d > (double) FLT_MAX)
+        return std::numeric_limits<float>::infinity();
+    if (d < -(double) FLT_MAX)
+        return -std::numeric_limits<float>::infinity();
+    return (float) d;
+}
+
+std::optional<std::int64_t> intAttribute (const juce::XmlElement& e, const char* name)
+{
+    if (! e.hasAttribute (name))
+        return std::nullopt;
+    return readInt64 (e.getStringAttribute (name));
+}
+
+std::optional<double> doubleAttribute (const juce::XmlElement& e, const char* name)
+{
+    if (! e.hasAttribute (name))
+        return std::nullopt;
+    return readDouble (e.getStringAttribute (name));
+}
+
+/** A finite double attribute, else the fallback. */
+double finiteOr (const juce::XmlElement& e, const char* name, double fallback)
+{
+    const auto v = doubleAttribute (e, name);
+    return v && std::isfinite (*v) ? *v : fallback;
+}
+
+// ---- frames in the framework's memory-block text form -------------------------------------
+
+void putLE32 (std::uint8_t* d, std::uint32_t v) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        d[i] = (std::uint8_t) (v >> (8 * i));
+}
+
+void putLE64 (std::uint8_t* d, std::uint64_t v) noexcept
+{
+    for (int i = 0; i < 8; ++i)
+        d[i] = (std::uint8_t) (v >> (8 * i));
+}
+
+std::uint32_t getLE32 (const std::uint8_t* d) noexcept
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= (std::uint32_t) d[i] << (8 * i);
+    return v;
+}
+
+std::uint64_t getLE64 (const std::uint8_t* d) noexcept
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= (std::uint64_t) d[i] << (8 * i);
+    return v;
+}
+
+std::uint32_t floatBits (float f) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &f, sizeof bits);
+    return bits;
+}
+
+float bitsFloat (std::uint32_t bits) noexcept
+{
+    float f;
+    std::memcpy (&f, &bits, sizeof f);
+    return f;
+}
+
+juce::String encodeFrames (const gw::AnalysisData& take)
+{
+    juce::MemoryBlock block (take.frames.size() * (size_t) frameRecordBytes);
+    auto* d = static_cast<std::uint8_t*> (block.getData());
+    for (const auto& [hopIndex, f] : take.frames)
+    {
+        putLE64 (d, (std::uint64_t) hopIndex);
+        putLE32 (d + 8, floatBits (f.weighted));
+        putLE32 (d + 12, floatBits (f.full));
+        putLE32 (d + 16, floatBits (f.above4k));
+        putLE32 (d + 20, floatBits (f.peak));
+        putLE32 (d + 24, floatBits (f.above1k2));
+        d += frameRecordBytes;
+    }
+    return block.toBase64Encoding();
+}
+
+/** Decodes the framework's memory-block text form. The framework sizes its buffer from the byte
+    count before the "." alone, so a corrupt count could ask for gigabytes: the count must be
+    plain digits and no more than the characters after the "." can carry. */
+bool decodeBlock (const juce::String& text, juce::MemoryBlock& out)
+{
+    const int dot = text.indexOfChar ('.');
+    if (dot <= 0)
+        return false;
+
+    std::uint64_t count = 0;
+    for (int i = 0; i < dot; ++i)
+    {
+        const auto c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        count = count * 10u + (std::uint64_t) (c - '0');
+        if (count > (std::uint64_t) std::numeric_limits<int>::max())
+            return false;
+    }
+
+    const auto characters = (std::uint64_t) (text.length() - dot - 1);
+    if (count * 8u > characters * 6u)
+        return false;
+
+    return out.fromBase64Encoding (text);
+}
+
+/** Fills the take's frames from records of `recordBytes`; a partial last record is ignored. */
+bool decodeFrames (const juce::String& text, int recordBytes, gw::AnalysisData& take)
+{
+    juce::MemoryBlock block;
+    if (! decodeBlock (text, block))
+        return false;
+
+    const auto* d = static_cast<const std::uint8_t*> (block.getData());
+    const auto records = block.getSize() / (size_t) recordBytes;
+    for (size_t r = 0; r < records; ++r, d += recordBytes)
+    {
+        gw::Frame f;
+        f.weighted = bitsFloat (getLE32 (d + 8));
+        f.full = bitsFloat (getLE32 (d + 12));
+        f.above4k = bitsFloat (getLE32 (d + 16));
+        f.peak = bitsFloat (getLE32 (d + 20));
+        f.above1k2 = recordBytes >= frameRecordBytes ? bitsFloat (getLE32 (d + 24)) : -1.0f;
+        take.frames[(std::int64_t) getLE64 (d)] = f;
+    }
+    return true;
+}
+
+// ---- the wrapper ------------------------------------------------------------------------
+
+/** The XML of a state block, or nothing when it is not one: too short, no magic, unparsable.
+    The length field is not trusted; the text runs to the first zero byte or the block's end. */
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < wrapperHeaderBytes + 1)
+        return nullptr;
+
+    const auto* bytes = static_cast<const std::uint8_t*> (data);
+    if (getLE32 (bytes) != wrapperMagic)
+        return nullptr;
+
+    const auto* text = reinterpret_cast<const char*> (bytes + wrapperHeaderBytes);
+    const auto available = (size_t) sizeInBytes - (size_t) wrapperHeaderBytes;
+    const auto length = strnlen (text, available);
+
+    // The framework's UTF-8 decoder may look past a broken multi-byte sequence until it meets a
+    // zero; a block cut short has none, so such text is decoded from a terminated copy.
+    juce::String xmlText;
+    if (length < available)
+    {
+        xmlText = juce::String::fromUTF8 (text, (int) length);
+    }
+    else
+    {
+        juce::HeapBlock<char> copy (length + 1, true);
+        std::memcpy (copy.get(), text, length);
+        xmlText = juce::String::fromUTF8 (copy.get(), (int) length);
+    }
+
+    auto xml = juce::parseXML (xmlText);
+    if (xml == nullptr || ! xml->hasTagName ("Gainwright"))
+        return nullptr;
+    return xml;
+}
+
+// ---- pieces of the document --------------------------------------------------------------
+
+juce::String styleBaseText (const gw::StyleStats& base)
+{
+    juce::StringArray pairs;
+    for (const auto& p : base)
+        pairs.add (juce::String ((double) p.amountSum, 4) + ":" + juce::String (p.count));
+    return pairs.joinIntoString (",");
+}
+
+gw::StyleStats readStyleBase (const juce::String& text)
+{
+    gw::StyleStats base {};
+    const auto items = juce::StringArray::fromTokens (text, ",", {});
+    for (int i = 0; i < gw::styleClassCount && i < items.size(); ++i)
+    {
+        const auto& item = items[i];
+        const int colon = item.indexOfChar (':');
+        if (colon < 0)
+            continue;
+        const auto value = readDouble (item.substring (0, colon));
+        const auto count = readInt64 (item.substring (colon + 1));
+        if (! value || ! count)
+            continue;
+        const float v = toFloat (*value);
+        if (std::isfinite (v) && *count >= 1 && *count <= styleCountAtMost)
+            base[(size_t) i] = { v, (std::int32_t) *count };
+    }
+    return base;
+}
+
+juce::String themeFromOlderNumber (std::int64_t theme)
+{
+    if (theme == 1)
+        return "Fernwick Light";
+    if (theme == 2)
+        return "Fernwick Ribbon";
+    return "Fernwick";
+}
+
+void writeRanges (juce::XmlElement& parent, const char* tag, const std::vector<gw::LockRange>& ranges, bool withReview)
+{
+    for (const auto& r : ranges)
+    {
+        auto* e = parent.createNewChildElement (tag);
+        e->setAttribute ("s", juce::String (r.start));
+        e->setAttribute ("e", juce::String (r.end));
+        if (withReview && r.review)
+            e->setAttribute ("r", 1);
+    }
+}
+
+std::vector<gw::LockRange> readRanges (const juce::XmlElement* parent, const char* tag, bool withReview)
+{
+    std::vector<gw::LockRange> ranges;
+    if (parent == nullptr)
+        return ranges;
+    for (auto* e : parent->getChildWithTagNameIterator (tag))
+    {
+        const auto s = intAttribute (*e, "s");
+        const auto end = intAttribute (*e, "e");
+        if (! s || ! end)
+            continue;
+        ranges.push_back ({ *s, *end, withReview && e->getBoolAttribute ("r", false) });
+    }
+    return ranges;
+}
+
+/** A parameter value that the parameter tree can take: a finite number. */
+bool usableParameterValue (const juce::var& v)
+{
+    if (v.isString())
+    {
+        const auto d = readDouble (v.toString());
+        return d && std::isfinite (*d);
+    }
+    return (v.isInt() || v.isInt64() || v.isDouble() || v.isBool()) && std::isfinite ((double) v);
+}
+
+/** Drops "base64:" attributes (the value-tree reader decodes them as memory blocks, sized by
+    their own count) whose count the text cannot back. */
+void dropImplausibleBlocks (juce::XmlElement& e)
+{
+    for (int i = e.getNumAttributes(); --i >= 0;)
+    {
+        const auto name = e.getAttributeName (i);
+        if (! name.startsWith ("base64:"))
+            continue;
+        const auto value = e.getAttributeValue (i);
+        const int dot = value.indexOfChar ('.');
+        bool plausible = dot > 0 && value.substring (0, dot).containsOnly ("0123456789");
+        if (plausible)
+        {
+            const auto count = readInt64 (value.substring (0, dot)).value_or (-1);
+            plausible = count >= 0 && (std::uint64_t) count * 8u <= (std::uint64_t) (value.length() - dot - 1) * 6u;
+        }
+        if (! plausible)
+            e.removeAttribute (name);
+    }
+    for (auto* child : e.getChildIterator())
+        dropImplausibleBlocks (*child);
+}
+} // namespace
+
+void GainwrightProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const FairLock::ScopedPriority lock (editLock);
+
+    juce::XmlElement root ("Gainwright");
+    root.setAttribute ("version", stateVersion);
+    root.setAttribute ("themeName", themeName);
+    root.setAttribute ("cardCompact", cardCompact ? 1 : 0);
+    root.setAttribute ("reviewFilter", (int) reviewFilter);
+    root.setAttribute ("showSmall", showSmall ? 1 : 0);
+    root.setAttribute ("preset", preset);
+    root.setAttribute ("scale", (double) scale);
+    root.setAttribute ("planner", (int) planner);
+    root.setAttribute ("styleOn", edits.styleOn ? 1 : 0);
+    root.setAttribute ("styleId", styleId);
+    root.setAttribute ("styleSongs", (int) edits.styleSongs);
+    root.setAttribute ("styleBase", styleBaseText (edits.styleBase));
+
+    // copyState flushes every parameter's current value into the tree under the tree's own lock.
+    if (auto params = parameters.copyState().createXml())
+        root.addChildElement (params.release());
+
+    auto* analysis = root.createNewChildElement ("Analysis");
+    analysis->setAttribute ("sr", take.sampleRate);
+    analysis->setAttribute ("hop", (int) take.hop);
+    analysis->setAttribute ("frames2", encodeFrames (take));
+
+    writeRanges (*root.createNewChildElement ("Locks"), "L", edits.locks, false);
+    writeRanges (*root.createNewChildElement ("Protects"), "P", edits.protects, true);
+
+    if (edits.chorusLiftDb != 1.5f || ! edits.chorusOn || ! edits.choruses.empty())
+    {
+        auto* choruses = root.createNewChildElement ("Choruses");
+        choruses->setAttribute ("lift", (double) edits.chorusLiftDb);
+        choruses->setAttribute ("on", edits.chorusOn ? 1 : 0);
+        writeRanges (*choruses, "C", edits.choruses, false);
+    }
+
+    auto* decisions = root.createNewChildElement ("Decisions");
+    for (const auto& [startHop, d] : edits.decisions)
+    {
+        auto* e = decisions->createNewChildElement ("D");
+        e->setAttribute ("f", juce::String (startHop));
+        e->setAttribute ("d", (int) d);
+        if (d == gw::decisionCustom)
+            if (const auto a = edits.amounts.find (startHop); a != edits.amounts.end())
+                e->setAttribute ("a", (double) a->second);
+    }
+
+    copyXmlToBinary (root, destData);
+}
+
+void GainwrightProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const FairLock::ScopedPriority lock (editLock);
+
+    const auto xml = parseStateBlock (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    // ---- window settings
+    cardCompact = xml->getBoolAttribute ("cardCompact", false);
+    showSmall = xml->getBoolAttribute ("showSmall", false);
+    reviewFilter = (std::int32_t) juce::jlimit<std::int64_t> (0, 4, intAttribute (*xml, "reviewFilter").value_or (0));
+    if (xml->hasAttribute ("preset"))
+        preset = xml->getStringAttribute ("preset");
+    if (xml->hasAttribute ("themeName"))
+        themeName = xml->getStringAttribute ("themeName");
+    else
+        themeName = themeFromOlderNumber (intAttribute (*xml, "theme").value_or (0));
+    scale = (float) juce::jlimit (0.9, 2.5, finiteOr (*xml, "scale", 1.0));
+    // A project from before planner versions keeps the planner it was made with.
+    planner = (std::int32_t) juce::jlimit<std::int64_t> (1, 4, intAttribute (*xml, "planner").value_or (1));
+
+    // ---- parameters
+    if (const auto* stored = xml->getChildByName (parameters.state.getType()))
+    {
+        juce::XmlElement checked (*stored);
+        dropImplausibleBlocks (checked);
+        auto tree = juce::ValueTree::fromXml (checked);
+        if (tree.isValid())
+        {
+            static const juce::Identifier idKey ("id"), valueKey ("value");
+            for (auto* id : ids::all)
+            {
+                auto* parameter = parameters.getParameter (id);
+                if (parameter == nullptr)
+                    continue;
+                // Older projects have no Aim mode: they were made without it, so it stays off.
+                const bool isAim = juce::String (id) == ids::aimMode;
+                const float missingValue = isAim ? 0.0f : parameter->convertFrom0to1 (parameter->getDefaultValue());
+                const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+                bool found = false;
+                for (auto child : tree)
+                {
+                    if (child.getProperty (idKey).toString() != id)
+                        continue;
+                    found = true;
+                    if (! child.hasProperty (valueKey))
+                        child.setProperty (valueKey, missingValue, nullptr);
+                    else if (! usableParameterValue (child.getProperty (valueKey)))
+                        child.setProperty (valueKey, defaultValue, nullptr);
+                }
+                if (! found)
+                {
+                    juce::ValueTree child ("PARAM");
+                    child.setProperty (idKey, id, nullptr);
+                    child.setProperty (valueKey, missingValue, nullptr);
+                    tree.appendChild (child, nullptr);
+                }
+            }
+            parameters.replaceState (tree);
+        }
+    }
+
+    // ---- take
+    gw::AnalysisData loaded;
+    if (const auto* analysis = xml->getChildByName ("Analysis"))
+    {
+        const auto rate = doubleAttribute (*analysis, "sr");
+        const auto hop = intAttribute (*analysis, "hop");
+        if (rate && hop && *rate >= lowestTakeRate && *rate <= highestTakeRate && *hop >= 1 && *hop <= longestHop)
+        {
+            loaded.sampleRate = *rate;
+            loaded.hop = (std::int32_t) *hop;
+            bool readable = true;
+            if (analysis->hasAttribute ("frames2"))
+                readable = decodeFrames (analysis->getStringAttribute ("frames2"), frameRecordBytes, loaded);
+            else if (analysis->hasAttribute ("frames"))
+                readable = decodeFrames (analysis->getStringAttribute ("frames"), legacyFrameRecordBytes, loaded);
+            if (! readable)
+                loaded.clear();
+        }
+    }
+    take = std::move (loaded);
+
+    // ---- marks, style and decisions, into a fresh set of edits
+    gw::UserEdits restored;
+    restored.locks = readRanges (xml->getChildByName ("Locks"), "L", false);
+    gw::mergeRanges (restored.locks);
+    restored.protects = readRanges (xml->getChildByName ("Protects"), "P", true);
+    if (const auto* choruses = xml->getChildByName ("Choruses"))
+    {
+        restored.choruses = readRanges (choruses, "C", false);
+        gw::mergeRanges (restored.choruses);
+        restored.chorusLiftDb = (float) juce::jlimit (0.5, 3.0, finiteOr (*choruses, "lift", 1.5));
+        restored.chorusOn = choruses->getBoolAttribute ("on", true);
+    }
+
+    restored.styleOn = xml->getBoolAttribute ("styleOn", edits.styleOn);
+    restored.styleSongs = (std::int32_t) juce::jlimit<std::int64_t> (0, styleCountAtMost,
+                                                                     intAttribute (*xml, "styleSongs").value_or (0));
+    if (xml->hasAttribute ("styleId"))
+        styleId = xml->getStringAttribute ("styleId");
+    restored.styleBase = readStyleBase (xml->getStringAttribute ("styleBase"));
+
+    if (const auto* decisions = xml->getChildByName ("Decisions"))
+    {
+        for (auto* e : decisions->getChildWithTagNameIterator ("D"))
+        {
+            const auto key = intAttribute (*e, "f");
+            const auto d = intAttribute (*e, "d");
+            if (! key || ! d || *d < gw::decisionKeep || *d > gw::decisionCustom)
+                continue;
+            restored.decisions[*key] = (gw::Decision) *d;
+            if (*d == gw::decisionCustom && e->hasAttribute ("a"))
+            {
+                const float a = toFloat (readDouble (e->getStringAttribute ("a")).value_or (std::numeric_limits<double>::quiet_NaN()));
+                restored.amounts[*key] = std::isfinite (a) ? juce::jlimit (0.0f, 1.0f, a) : 1.0f;
+            }
+        }
+    }
+    edits = std::move (restored);
+
+    // ---- what a restored project starts from
+    undoStack.clear();
+    redoStack.clear();
+    audition = -1;
+    engine.requestReset();
+    engine.clearAudioFlags();
+    status = take.frames.empty() ? 0 : 4;
+    rebuildNow();
+}
