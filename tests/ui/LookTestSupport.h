@@ -173,6 +173,17 @@ inline ButtonPaint paintButton (GWLook& look, juce::TextButton& b, bool hover, b
     return out;
 }
 
+/** A mouse event on `c` as the framework would deliver it; positions in c's coordinates. */
+inline juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> downPosition,
+                                    juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+                                    bool dragged = false, int clicks = 1,
+                                    juce::Time when = juce::Time::getCurrentTime())
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, when,
+                             downPosition, when, clicks, dragged);
+}
+
 inline bool contains (const std::vector<juce::Colour>& colours, juce::Colour c)
 {
     for (auto x : colours)
