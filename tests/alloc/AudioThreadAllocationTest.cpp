@@ -23,7 +23,7 @@ public:
     bool playing = true;
 };
 
-std::shared_ptr<const gw::GainCurve> ridingCurve (float firstDb)
+std::shared_ptr<const gw::GainCurve> ridingCurve (float firstDb, bool withReferences = false)
 {
     gw::Plan plan;
     plan.sampleRate = 48000.0;
@@ -39,11 +39,13 @@ std::shared_ptr<const gw::GainCurve> ridingCurve (float firstDb)
         plan.segments.push_back (s);
     }
     plan.played.push_back ({ 0, 10000 });
+    // No reference frames: the stale guard then has nothing to compare and never stops the ride.
     gw::AnalysisData take;
     take.sampleRate = 48000.0;
     take.hop = 480;
-    for (int k = 0; k < 10000; ++k)
-        take.frames[k] = gw::Frame { 0.01f, 0.01f, 0.001f, 0.002f, 0.3f };
+    if (withReferences)
+        for (int k = 0; k < 10000; ++k)
+            take.frames[k] = gw::Frame { 0.01f, 0.01f, 0.001f, 0.002f, 0.3f };
     gw::ChorusMarks chorus { { { 48000, 480000, false } }, 1.5f, true };
     return gw::GainCurve::build (plan, take, { { 960000, 1000000, false } }, gw::Source::Vocal, chorus);
 }
@@ -139,4 +141,11 @@ TEST (AudioThreadAllocations, NoneWhileRiding)
     EXPECT_EQ (rig.play (20), 0);
     rig.proc.engine.guard.noLongerMatches.store (true); // ride fading out
     EXPECT_EQ (rig.play (40), 0);
+}
+
+TEST (AudioThreadAllocations, NoneWhileComparingWithTheTake)
+{
+    Rig rig;
+    rig.proc.engine.publishCurve (ridingCurve (3.0f, true)); // every hop checked against a reference
+    EXPECT_EQ (rig.play (300), 0);
 }
