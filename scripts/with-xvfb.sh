@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs a command inside a private virtual X display with a small window manager, for the window
+# tests that need real windows and mouse input. Starts Xvfb on a free display (Xvfb picks it),
+# starts evilwm on it, runs the command with DISPLAY set, then stops both and returns the
+# command's exit status.
+#
+# usage: scripts/with-xvfb.sh COMMAND [ARGS...]
+set -u
+
+if [ $# -eq 0 ]; then
+    echo "usage: $0 COMMAND [ARGS...]" >&2
+    exit 2
+fi
+
+for tool in Xvfb evilwm; do
+    if ! command -v "$tool" > /dev/null 2>&1; then
+        echo "$0: $tool is not installed (apt-get install xvfb xauth evilwm)" >&2
+        exit 2
+    fi
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+wm_pid=""
+
+stop_all() {
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2> /dev/null; wait "$wm_pid" 2> /dev/null; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2> /dev/null; wait "$xvfb_pid" 2> /dev/null; fi
+    rm -rf "$work"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+# -displayfd: Xvfb chooses a free display number itself and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+
+for _ in $(seq 1 100); do
+    if [ -s "$work/display" ]; then break; fi
+    if ! kill -0 "$xvfb_pid" 2> /dev/null; then break; fi
+    sleep 0.05
+done
+
+if [ ! -s "$work/display" ]; then
+    echo "$0: Xvfb did not start" >&2
+    cat "$work/xvfb.log" >&2
+    exit 2
+fi
+
+export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
+
+evilwm > "$work/wm.log" 2>&1 &
+wm_pid=$!
+sleep 0.3
+
+"$@"
+status=$?
+exit $status

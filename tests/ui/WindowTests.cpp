@@ -1,0 +1,268 @@
+// Tests that need a real window and real pointer input. They run inside a virtual X display
+// (scripts/with-xvfb.sh) and are skipped when no display is available. Pointer input is
+// injected through the X server's test extension, so it reaches the window like a user's mouse.
+
+#include "LookTestSupport.h"
+
+#include "ui/look/Painted.h"
+#include "ui/look/ResizeGrip.h"
+#include "ui/look/ValueLabel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace juce
+{
+// The framework's own step of the Linux message loop (modal loops are off in plug-in builds).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using namespace lookTest;
+
+void runMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+template <typename Condition>
+bool runMessagesUntil (Condition condition, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        runMessages (5);
+    }
+    return true;
+}
+
+/** The X server's test extension, loaded at run time: a pointer that moves, clicks and scrolls. */
+class XPointer
+{
+public:
+    XPointer()
+    {
+        x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtst = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr || xtst == nullptr)
+            return;
+        openDisplay = (OpenDisplay) dlsym (x11, "XOpenDisplay");
+        closeDisplay = (CloseDisplay) dlsym (x11, "XCloseDisplay");
+        flush = (Flush) dlsym (x11, "XFlush");
+        fakeMotion = (FakeMotion) dlsym (xtst, "XTestFakeMotionEvent");
+        fakeButton = (FakeButton) dlsym (xtst, "XTestFakeButtonEvent");
+        if (openDisplay && closeDisplay && flush && fakeMotion && fakeButton)
+            display = openDisplay (nullptr);
+    }
+
+    ~XPointer()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+        if (xtst != nullptr)
+            dlclose (xtst);
+        if (x11 != nullptr)
+            dlclose (x11);
+    }
+
+    bool available() const { return display != nullptr; }
+
+    void moveTo (juce::Point<int> screen)
+    {
+        fakeMotion (display, -1, screen.x, screen.y, 0);
+        flush (display);
+        runMessages (30);
+    }
+    void button (unsigned int which, bool press)
+    {
+        fakeButton (display, which, press ? 1 : 0, 0);
+        flush (display);
+        runMessages (30);
+    }
+    void press() { button (1, true); }
+    void release() { button (1, false); }
+    void scroll (bool up)
+    {
+        button (up ? 4 : 5, true);
+        button (up ? 4 : 5, false);
+    }
+
+private:
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    using Flush = int (*) (void*);
+    using FakeMotion = int (*) (void*, int, int, int, unsigned long);
+    using FakeButton = int (*) (void*, unsigned int, int, unsigned long);
+
+    void* x11 = nullptr;
+    void* xtst = nullptr;
+    void* display = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Flush flush = nullptr;
+    FakeMotion fakeMotion = nullptr;
+    FakeButton fakeButton = nullptr;
+};
+
+/** A top-level window holding the widgets under test. */
+struct RealWindow : ::testing::Test
+{
+    GWLook look;
+    Painted window;
+    std::unique_ptr<XPointer> pointer;
+
+    void SetUp() override
+    {
+        const char* display = std::getenv ("DISPLAY");
+        if (display == nullptr || *display == 0)
+            GTEST_SKIP() << "no display: run through scripts/with-xvfb.sh";
+        pointer = std::make_unique<XPointer>();
+        if (! pointer->available())
+            GTEST_SKIP() << "the X test extension (libXtst) is not available";
+
+        window.paintCallback = [this] (juce::Graphics& g) { g.fillAll (look.theme.colour (0)); };
+        window.setOpaque (true);
+        window.setBounds (200, 150, 480, 320);
+    }
+
+    void TearDown() override
+    {
+        if (window.isOnDesktop())
+            window.removeFromDesktop();
+        window.setLookAndFeel (nullptr);
+        runMessages (20);
+    }
+
+    void show()
+    {
+        // Set after the children exist, as the editor does, so every slider makes its value box
+        // through the look.
+        window.setLookAndFeel (&look);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        window.toFront (true);
+        ASSERT_TRUE (runMessagesUntil ([this] { return window.isShowing() && window.getPeer() != nullptr; }));
+        runMessages (300); // let the window manager map and place it
+    }
+
+    static juce::Point<int> centreOnScreen (juce::Component& c) { return c.getScreenBounds().getCentre(); }
+};
+
+TEST_F (RealWindow, DraggingAndScrollingAKnobsNumberTurnsTheKnob)
+{
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+    knob.setRange (-24.0, 24.0, 0.1);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 96, 28);
+    knob.setMouseDragSensitivity (220);
+    knob.setBounds (40, 40, 130, 170);
+    window.addAndMakeVisible (knob);
+    show();
+
+    ValueLabel* number = nullptr;
+    for (auto* child : knob.getChildren())
+        if (auto* l = dynamic_cast<ValueLabel*> (child))
+            number = l;
+    ASSERT_NE (number, nullptr);
+
+    const auto start = centreOnScreen (*number);
+    pointer->moveTo (start);
+    ASSERT_TRUE (runMessagesUntil ([number] { return number->isMouseOver(); })) << "the pointer is over the number";
+
+    pointer->press();
+    for (int step = 1; step <= 6; ++step)
+        pointer->moveTo (start.translated (0, -10 * step));
+    pointer->release();
+    const double afterDrag = knob.getValue();
+    EXPECT_GT (afterDrag, 5.0) << "dragging 60 pixels up on the number raised the knob";
+
+    pointer->moveTo (start);
+    pointer->scroll (false);
+    EXPECT_TRUE (runMessagesUntil ([&] { return knob.getValue() < afterDrag; })) << "scrolling down lowered it";
+}
+
+TEST_F (RealWindow, LinearSlidersNumberIgnoresDrags)
+{
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
+    slider.setRange (0.0, 100.0, 1.0);
+    slider.setValue (40.0, juce::dontSendNotification);
+    slider.setBounds (20, 40, 400, 30);
+    window.addAndMakeVisible (slider);
+    show();
+
+    ValueLabel* number = nullptr;
+    for (auto* child : slider.getChildren())
+        if (auto* l = dynamic_cast<ValueLabel*> (child))
+            number = l;
+    ASSERT_NE (number, nullptr);
+
+    const auto start = centreOnScreen (*number);
+    pointer->moveTo (start);
+    pointer->press();
+    for (int step = 1; step <= 4; ++step)
+        pointer->moveTo (start.translated (-20 * step, -5 * step));
+    pointer->release();
+    EXPECT_EQ (slider.getValue(), 40.0);
+}
+
+TEST_F (RealWindow, GripLightsUnderThePointerAndResizesTheWindow)
+{
+    gw::ui::ResizeGrip grip;
+    grip.colour = gw::ui::themes()[0].colour (13);
+    grip.currentSize = [this] { return gw::ui::ResizeGrip::Size { window.getWidth(), window.getHeight() }; };
+    // Half the canvas as the base size keeps the test window on the virtual screen.
+    grip.constrain = [] (gw::ui::ResizeGrip::Size p) {
+        const double s = juce::jlimit (0.9, 2.2, juce::jmax (p.x / 560.0, p.y / 350.0));
+        return gw::ui::ResizeGrip::Size { (int) std::lround (560.0 * s), (int) std::lround (350.0 * s) };
+    };
+    grip.apply = [this, &grip] (int w, int h) {
+        window.setSize (w, h);
+        grip.setBounds (w - 18, h - 18, 18, 18);
+    };
+    window.setSize (560, 350);
+    grip.setBounds (560 - 18, 350 - 18, 18, 18);
+    window.addAndMakeVisible (grip);
+    show();
+
+    auto strokeAlpha = [&grip] {
+        auto image = blank (18, 18);
+        RecordingContext context (image);
+        {
+            juce::Graphics g (context);
+            grip.paint (g);
+        }
+        return context.fills.empty() ? -1 : (int) context.fills.front().getAlpha();
+    };
+
+    pointer->moveTo (centreOnScreen (window).translated (-100, -60));
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! grip.isMouseOver(); }));
+    EXPECT_EQ (strokeAlpha(), 0x8C);
+
+    const auto onGrip = centreOnScreen (grip);
+    pointer->moveTo (onGrip);
+    ASSERT_TRUE (runMessagesUntil ([&] { return grip.isMouseOver(); }));
+    EXPECT_EQ (strokeAlpha(), 0xF2) << "hot while the pointer is over it";
+
+    // A real drag: 112 pixels to the right proposes 672 x 350, i.e. scale 1.2 of the base size.
+    pointer->press();
+    for (int step = 1; step <= 8; ++step)
+        pointer->moveTo (onGrip.translated (14 * step, 0));
+    EXPECT_EQ (strokeAlpha(), 0xF2) << "hot while it is dragged";
+    pointer->release();
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! grip.isTimerRunning(); })) << "the timer stops once settled";
+    EXPECT_EQ (window.getWidth(), 672);
+    EXPECT_EQ (window.getHeight(), 420);
+
+    pointer->moveTo (centreOnScreen (window).translated (-100, -60));
+    ASSERT_TRUE (runMessagesUntil ([&] { return ! grip.isMouseOver(); }));
+    EXPECT_EQ (strokeAlpha(), 0x8C);
+}
+} // namespace
