@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the host checks need.
+# Safe to run again: packages already installed are skipped, and apt-get update runs only
+# when something is missing. Non-interactive, so CI (root, no stdin) can run it as it is.
+set -euo pipefail
+
+PACKAGES=(
+    # build
+    juce-modules-source juce-tools cmake g++ ninja-build pkg-config ccache
+    libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev
+    libasound2-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    libgl-dev lv2-dev
+    # tests and benchmarks
+    libgtest-dev libbenchmark-dev python3
+    # window tests run under a virtual display with a small window manager
+    xvfb xauth evilwm
+    # the LV2 smoke test: a real host under a JACK server with the dummy driver
+    jalv jackd2 jack-tools jack-capture sox
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$pkg")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "setup: all packages present"
+    exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks whether to enable realtime scheduling; answer it beforehand.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
+$SUDO apt-get update -q </dev/null
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite with ctest; then runs the
+# engine and plug-in suites again in a ThreadSanitizer and an AddressSanitizer build.
+#   scripts/test.sh            everything
+#   GW_SKIP_SANITIZERS=1 scripts/test.sh   only the Release build's suite
+# Tests never see the real user folders: HOME, GW_SETTINGS_FILE and GW_STYLE_FILE point into a
+# temporary folder for the whole run. Window tests get a virtual display when none is set.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+JOBS="${GW_JOBS:-$(nproc)}"
+SANITIZE_LABELS="${GW_SANITIZE_LABELS:-engine|plugin}"
+started=$(date +%s)
+
+step() { echo; echo "==== $* ($(( $(date +%s) - started )) s)"; }
+
+step "setup"
+"$ROOT/scripts/setup.sh"
+
+# The compiler cache stays in the real home even while the tests run with a temporary one.
+export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/root}/.cache/ccache}"
+
+step "build (Release)"
+"$ROOT/scripts/build.sh"
+python3 "$ROOT/scripts/make-example-take.py" "$ROOT/build/example-take.wav"
+
+# ---- the temporary user folders ------------------------------------------------------------
+TEST_TMP="$(mktemp -d "${TMPDIR:-/tmp}/gainwright-tests.XXXXXX")"
+cleanup() { rm -rf "$TEST_TMP"; }
+trap cleanup EXIT
+mkdir -p "$TEST_TMP/home"
+export HOME="$TEST_TMP/home"
+export GW_SETTINGS_FILE="$TEST_TMP/home/settings.json"
+export GW_STYLE_FILE="$TEST_TMP/home/style.json"
+export XDG_CONFIG_HOME="$TEST_TMP/home/.config"
+
+run_ctest() {
+    local dir="$1"; shift
+    "$ROOT/scripts/with-display.sh" ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+}
+
+step "tests (Release)"
+run_ctest "$ROOT/build"
+
+if [ "${GW_SKIP_SANITIZERS:-0}" != "1" ]; then
+    export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+    export ASAN_OPTIONS="halt_on_error=1 detect_leaks=0 ${ASAN_OPTIONS:-}"
+    export UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1 ${UBSAN_OPTIONS:-}"
+    for sanitizer in thread address; do
+        dir="$ROOT/build-$sanitizer"
+        step "build ($sanitizer sanitizer)"
+        # Configure first, then build only the suites that run under the sanitizer: the
+        # plug-in bundles and benchmarks would only add build time.
+        GW_BUILD_DIR="$dir" GW_BUILD_TARGETS="gw_engine" \
+            "$ROOT/scripts/build.sh" -DGW_SANITIZE=$sanitizer -DGW_BUILD_BENCH=OFF
+        suites="$(ninja -C "$dir" -t targets all | sed -n 's/^\(gw_\(engine\|plugin\)_tests\): .*/\1/p' | sort -u | tr '\n' ' ')"
+        if [ -n "$suites" ]; then
+            GW_BUILD_DIR="$dir" GW_BUILD_TARGETS="$suites" "$ROOT/scripts/build.sh"
+            step "tests ($sanitizer sanitizer: $SANITIZE_LABELS)"
+            run_ctest "$dir" -L "$SANITIZE_LABELS"
+        fi
+    done
+fi
+
+step "all tests passed in $(( $(date +%s) - started )) s"

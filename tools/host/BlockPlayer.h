@@ -1,0 +1,63 @@
+#pragma once
+
+#include "StandInPlayHead.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace host
+{
+struct PlayOptions
+{
+    int blockSize = 512;
+    /** 1 plays in real time as a host would; 2 twice as fast; 0 as fast as the processor runs. */
+    double speed = 1.0;
+};
+
+/** The stand-in transport. Audio blocks run on an audio thread of their own, as in a host, while
+    the calling (message) thread keeps the message loop running, so the processor's timer ticks
+    between and during blocks. The play head reports playing, the timeline position in samples
+    and the rate. */
+class BlockPlayer
+{
+public:
+    /** Prepares the processor for rate, channels (1 or 2) and the block size, and sets the play
+        head. The processor's bus layout is set to the file's width when it accepts it;
+        otherwise a mono file is fed to every input channel and read back from the first. */
+    BlockPlayer (juce::AudioProcessor& processor, double sampleRate, int numChannels, PlayOptions options);
+    ~BlockPlayer();
+
+    /** Called on the message thread about every millisecond while blocks run (status polling). */
+    std::function<void()> onIdle;
+
+    /** Plays in from the timeline position start, writing the processed audio into out (same
+        size as in) when out is given. */
+    void play (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>* out, std::int64_t start);
+
+    /** Sends blocks of silence with the transport stopped, in real time, until done() returns
+        true (checked on the message thread) or maxSeconds pass. True when done() came true. */
+    bool stop (double maxSeconds, const std::function<bool()>& done);
+
+    int getProcessorChannels() const { return processorChannels; }
+    bool isMonoDuplicated() const { return duplicateMono; }
+
+private:
+    void runBlocks (const juce::AudioBuffer<float>* in, juce::AudioBuffer<float>* out, std::int64_t start,
+                    std::int64_t length, bool playing, const std::function<bool()>& done, double maxSeconds);
+    void processOne (const juce::AudioBuffer<float>* in, juce::AudioBuffer<float>* out, int offset, int count,
+                     bool playing, std::int64_t position);
+
+    juce::AudioProcessor& processor;
+    StandInPlayHead playHead;
+    PlayOptions options;
+    int fileChannels;
+    int processorChannels = 2;
+    bool duplicateMono = false;
+    juce::AudioBuffer<float> block;
+    juce::MidiBuffer midi;
+    std::int64_t position = 0;
+};
+} // namespace host
