@@ -130,7 +130,11 @@ namespace
             std::size_t blockEnd = i;
             bool anyLoud = false;
             while (blockEnd < n && h.rel[blockEnd] < b + 5)
-                anyLoud = anyLoud || h.loud[blockEnd++];
+            {
+                // Advance outside the || so that a loud hop does not stop the walk.
+                anyLoud = anyLoud || h.loud[blockEnd];
+                ++blockEnd;
+            }
             if (anyLoud)
             {
                 while (lo < loudIdx.size() && h.rel[loudIdx[lo]] < b - 150)
