@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace juce
 {
@@ -113,18 +116,46 @@ private:
     FakeButton fakeButton = nullptr;
 };
 
+/** Test processes may run in parallel on one display, but there is only one pointer: each window
+    test holds this lock (a file lock per display in the temporary folder) while it runs. */
+class PointerLock
+{
+public:
+    explicit PointerLock (const juce::String& display)
+    {
+        const auto name = "gw-pointer-tests-" + display.retainCharacters ("0123456789") + ".lock";
+        const auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+    ~PointerLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+
+private:
+    int fd = -1;
+};
+
 /** A top-level window holding the widgets under test. */
 struct RealWindow : ::testing::Test
 {
     GWLook look;
     Painted window;
     std::unique_ptr<XPointer> pointer;
+    std::unique_ptr<PointerLock> lock;
 
     void SetUp() override
     {
         const char* display = std::getenv ("DISPLAY");
         if (display == nullptr || *display == 0)
             GTEST_SKIP() << "no display: run through scripts/with-xvfb.sh";
+        lock = std::make_unique<PointerLock> (display);
         pointer = std::make_unique<XPointer>();
         if (! pointer->available())
             GTEST_SKIP() << "the X test extension (libXtst) is not available";
@@ -140,6 +171,8 @@ struct RealWindow : ::testing::Test
             window.removeFromDesktop();
         window.setLookAndFeel (nullptr);
         runMessages (20);
+        pointer.reset();
+        lock.reset();
     }
 
     void show()
