@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "../engine/EditRanges.h"
+#include "../engine/Remap.h"
 #include "../engine/TakeFigures.h"
 
 #include <cmath>
@@ -10,59 +12,6 @@
 
 namespace
 {
-// ---- carrying marks and decisions onto a new take ----------------------------------------
-// TAKE REMAPPING ADAPTER: the remapping functions (shift estimate, moving marks, carrying
-// decisions) are not in the engine yet. Until they are, these stand-ins keep everything where it
-// is on the timeline: a shift of 0, Protect marks unmoved, and a decision carried only when the
-// new plan has a move starting at the same hop. Replace the bodies with the engine's functions.
-std::int64_t estimateTakeShift (const gw::AnalysisData& earlier, const gw::AnalysisData& now)
-{
-    (void) earlier;
-    (void) now;
-    return 0;
-}
-
-std::vector<gw::LockRange> moveMarksOntoTake (const std::vector<gw::LockRange>& marks, const gw::AnalysisData& earlier,
-                                              const gw::AnalysisData& now, std::int64_t shift)
-{
-    (void) earlier;
-    (void) now;
-    (void) shift;
-    return marks;
-}
-
-/** Replaces the decisions and amounts of edits by those that found their move in the new plan;
-    returns how many found none. */
-std::int32_t carryDecisionsOver (gw::UserEdits& edits, const gw::Plan& earlierPlan, const gw::Plan& newPlan,
-                                 const gw::AnalysisData& earlier, const gw::AnalysisData& now)
-{
-    (void) earlierPlan;
-    (void) earlier;
-    (void) now;
-    std::map<std::int64_t, gw::Decision> carried;
-    std::map<std::int64_t, float> amounts;
-    std::int32_t unmatched = 0;
-    for (const auto& [start, decision] : edits.decisions)
-    {
-        bool found = false;
-        for (const auto& s : newPlan.segments)
-            found = found || s.start == start;
-        if (! found)
-        {
-            ++unmatched;
-            continue;
-        }
-        carried[start] = decision;
-        const auto amount = edits.amounts.find (start);
-        if (decision == gw::decisionCustom && amount != edits.amounts.end())
-            amounts[start] = amount->second;
-    }
-    edits.decisions = std::move (carried);
-    edits.amounts = std::move (amounts);
-    return unmatched;
-}
-// ---- end of the adapter ---------------------------------------------------------------------
-
 /** A Protect mark no longer does anything when no word or note move lies under it. */
 bool coversWordMove (const gw::LockRange& mark, const gw::Plan& plan)
 {
@@ -112,13 +61,16 @@ void GainwrightProcessor::pressAnalyze()
     status.store (3);
     lostProtects = 0;
 
-    if (earlierPlan != nullptr)
+    if (earlierPlan != nullptr && ! take.frames.empty()
+        && (! edits.protects.empty() || ! edits.decisions.empty()))
     {
+        // Marks and decisions follow the audio they were made on, wherever the new take put it.
         const auto settings = currentSettings();
-        if (! edits.protects.empty() && ! take.frames.empty())
+        const auto shift = gw::estimateShift (earlierTake, take);
+        if (! edits.protects.empty())
         {
-            const auto shift = estimateTakeShift (earlierTake, take);
-            edits.protects = moveMarksOntoTake (edits.protects, earlierTake, take, shift);
+            edits.protects = gw::remapMarks (edits.protects, earlierTake, take, shift).marks;
+            gw::mergeRanges (edits.protects);
 
             // Planned without any Protect mark, so that the moves the marks should hold back show.
             gw::UserEdits locksOnly;
@@ -128,13 +80,16 @@ void GainwrightProcessor::pressAnalyze()
                 if (! mark.review && ! coversWordMove (mark, unprotected))
                     ++lostProtects;
         }
-        if (! edits.decisions.empty() && ! take.frames.empty())
+        if (! edits.decisions.empty())
         {
             gw::UserEdits marksOnly;
             marksOnly.locks = edits.locks;
             marksOnly.protects = edits.protects;
             const auto newPlan = gw::RidePlanner::build (take, settings, marksOnly);
-            unmatchedDecisions = carryDecisionsOver (edits, *earlierPlan, newPlan, earlierTake, take);
+            auto carried = gw::carryDecisions (edits.decisions, edits.amounts, *earlierPlan, newPlan, earlierTake, take, shift);
+            edits.decisions = std::move (carried.decisions);
+            edits.amounts = std::move (carried.amounts);
+            unmatchedDecisions = carried.unmatched;
         }
     }
 
