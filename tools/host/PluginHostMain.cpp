@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "MessagePump.h"
 #include "ParameterListing.h"
+#include "StateEnvelope.h"
 #include "WavFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -156,9 +157,11 @@ int runCheck (Loaded& loaded, const host::CommandLine& c)
                    tone.getNumSamples(), inPeak, outPeak, finiteOut ? "finite" : "NOT FINITE");
     say (line);
 
-    juce::MemoryBlock state;
-    p.getStateInformation (state);
-    say ("state: " + juce::String ((juce::int64) state.getSize()) + " bytes");
+    juce::MemoryBlock envelope;
+    p.getStateInformation (envelope);
+    const auto state = host::unwrapState (loaded.formatName, envelope);
+    say ("state: " + juce::String ((juce::int64) envelope.getSize()) + " bytes, processor state "
+         + juce::String ((juce::int64) state.getSize()) + " bytes");
     return finiteOut ? 0 : 1;
 }
 
@@ -178,7 +181,15 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, const host::Audio& in)
         fail (error);
         return 1;
     }
-    p.setStateInformation (state.getData(), (int) state.getSize());
+    juce::MemoryBlock current;
+    p.getStateInformation (current);
+    const auto envelope = host::wrapState (loaded.formatName, current, state);
+    if (envelope.isEmpty())
+    {
+        fail ("cannot wrap the state for " + loaded.formatName);
+        return 1;
+    }
+    p.setStateInformation (envelope.getData(), (int) envelope.getSize());
     say ("state loaded: " + juce::String ((juce::int64) state.getSize()) + " bytes from " + c.stateIn);
     for (const auto& assignment : c.sets)
     {
@@ -209,8 +220,9 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, const host::Audio& in)
     say ("played: " + outFile.getFullPathName() + juce::String (line));
     if (c.stateOut.isNotEmpty())
     {
-        juce::MemoryBlock after;
-        p.getStateInformation (after);
+        juce::MemoryBlock afterEnvelope;
+        p.getStateInformation (afterEnvelope);
+        const auto after = host::unwrapState (loaded.formatName, afterEnvelope);
         if (! host::writeBinaryFile (c.stateOut, after, error))
         {
             fail (error);
