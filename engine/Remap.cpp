@@ -1,0 +1,521 @@
+#include "Remap.h"
+
+#include "Levels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace gw
+{
+namespace
+{
+constexpr float voicedDb = -60.0f;   // below this on both sides a hop pair says nothing
+constexpr float matchFloorDb = -70.0f;
+constexpr int margin = 50;           // hops of context on each side of a mark's profile
+constexpr int coarseStep = 3;
+constexpr double distanceWeight = 0.0004;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// A mark's level search costs about profile length x candidate count pair evaluations. Above this
+// (a mark hours long, only a damaged project holds one) the search would stall the host instead of
+// answering, so such a mark is left at the plain shift and flagged for review.
+constexpr double maxSearchWork = 4294967296.0;
+
+// Rival places are looked for only when the best costs at most 2, among candidates costing at most
+// the best + 4: candidates above 6 can never take part, so they are not kept.
+constexpr double largestRivalCost = 6.0;
+
+// Floor division: hop k covers k*h .. (k+1)*h - 1 everywhere in the system, so a position before the
+// timeline's zero belongs to the hop below it (position -1 is in hop -1), as in the capture.
+std::int64_t floorDiv (std::int64_t x, std::int64_t h) noexcept
+{
+    const auto q = x / h;
+    return (x % h != 0 && x < 0) ? q - 1 : q;
+}
+
+std::int64_t ceilDiv (std::int64_t x, std::int64_t h) noexcept
+{
+    const auto q = x / h;
+    return (x % h != 0 && x > 0) ? q + 1 : q;
+}
+
+std::int64_t saturate (__int128 v) noexcept
+{
+    constexpr auto lo = std::numeric_limits<std::int64_t>::min();
+    constexpr auto hi = std::numeric_limits<std::int64_t>::max();
+    return v < lo ? lo : (v > hi ? hi : (std::int64_t) v);
+}
+
+std::int64_t addSat (std::int64_t a, std::int64_t b) noexcept { return saturate ((__int128) a + b); }
+std::int64_t mulSat (std::int64_t a, std::int64_t b) noexcept { return saturate ((__int128) a * b); }
+
+bool withinHopRange (std::int64_t hop) noexcept
+{
+    return hop >= -DenseLevels::maxHopIndex && hop <= DenseLevels::maxHopIndex;
+}
+
+float levelOf (const Frame& f) noexcept
+{
+    return (float) std::max ((double) DenseLevels::missingDb, powerToDb (f.weighted));
+}
+
+/** Voiced hops (level above -60 dB) of a take in [a, b), counted up to `enough`; walks only the
+    frames that are there, so any range costs at most the take's size. */
+int voicedHopsIn (const AnalysisData& take, std::int64_t a, std::int64_t b, int enough)
+{
+    int n = 0;
+    for (auto it = take.frames.lower_bound (a); it != take.frames.end() && it->first < b && n < enough; ++it)
+        if (levelOf (it->second) > voicedDb)
+            ++n;
+    return n;
+}
+
+/** The cost of laying profile f (n values) on partner levels e(i), i = -1 .. n (e(-1) and e(n) are
+    the outer neighbours). */
+template <typename Partner>
+double matchCost (const float* f, std::size_t n, Partner&& e)
+{
+    double sumE = 0.0, sumF = 0.0;
+    std::int64_t counted = 0, voicedInProfile = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float fi = f[i], ei = e ((std::int64_t) i);
+        if (fi < voicedDb && ei < voicedDb)
+            continue;
+        sumE += ei;
+        sumF += fi;
+        ++counted;
+        if (fi >= voicedDb)
+            ++voicedInProfile;
+    }
+    if (counted < 8 || voicedInProfile < 8)
+        return infinity;
+
+    const double offset = (sumE - sumF) / (double) counted;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const float fi = f[i], ei = e ((std::int64_t) i);
+        if (fi < voicedDb && ei < voicedDb)
+            continue;
+        // A level may meet its partner or either neighbour: a hop of timing slack.
+        const double r = std::max (matchFloorDb, fi) + offset;
+        const double before = std::max (matchFloorDb, e ((std::int64_t) i - 1));
+        const double after = std::max (matchFloorDb, e ((std::int64_t) i + 1));
+        const double here = std::max (matchFloorDb, ei);
+        sum += std::min ({ std::fabs (r - before), std::fabs (r - here), std::fabs (r - after) });
+    }
+    return std::max (std::fabs (offset) - 1.0, 0.0) * 0.12 + sum / (double) counted;
+}
+
+double costAt (const float* f, std::size_t n, std::int64_t position, const DenseLevels& levels, std::int64_t shift)
+{
+    const __int128 base = (__int128) position + shift; // profile value i meets hop base + i
+    const auto size = (std::int64_t) levels.levels.size();
+    const __int128 index = base - levels.first;
+    if (index >= 1 && index + (__int128) n + 1 <= size)
+    {
+        const float* p = levels.levels.data() + (std::ptrdiff_t) index;
+        return matchCost (f, n, [p] (std::int64_t i) { return p[i]; });
+    }
+    return matchCost (f, n, [&] (std::int64_t i) {
+        const __int128 k = index + i;
+        return k >= 0 && k < size ? levels.levels[(std::size_t) k] : DenseLevels::missingDb;
+    });
+}
+
+/** Remaps single marks from one take onto another, holding both takes' levels for all of them. */
+class MarkMatcher
+{
+public:
+    MarkMatcher (const AnalysisData& earlierTake, const AnalysisData& newTake, std::int64_t shiftHops,
+                 std::int64_t padHops)
+        : earlier (earlierTake),
+          earlierLevels (DenseLevels::of (earlierTake)),
+          shift (shiftHops),
+          hop (newTake.hop > 0 ? newTake.hop : (earlierTake.hop > 0 ? earlierTake.hop : 480))
+    {
+        const auto plain = DenseLevels::of (newTake);
+        newFirst = plain.first;
+        newLength = (std::int64_t) plain.levels.size();
+        if (plain.empty())
+            return;
+
+        // -90 padding changes no value (outside the array is -90 anyway) but lets nearly every
+        // window of the search read its partners straight from memory.
+        const auto pad = std::clamp<std::int64_t> (padHops, 0, DenseLevels::maxHops);
+        padded.first = plain.first - pad;
+        padded.levels.assign ((std::size_t) (newLength + 2 * pad), DenseLevels::missingDb);
+        std::copy (plain.levels.begin(), plain.levels.end(), padded.levels.begin() + (std::ptrdiff_t) pad);
+    }
+
+    struct Outcome
+    {
+        LockRange mark;
+        bool moved = false, unconfirmed = false, ambiguous = false;
+    };
+
+    Outcome remap (const LockRange& mark) const
+    {
+        const auto a = floorDiv (mark.start, hop);
+        const auto b = std::max (ceilDiv (mark.end, hop), addSat (a, 1));
+
+        Outcome out;
+        std::int64_t offset = shift;
+        if (voicedHopsIn (earlier, a, b, 3) > 2)
+        {
+            const auto found = search (a, b);
+            if (found.confirmed)
+                offset = found.offset;
+            else
+            {
+                out.unconfirmed = true;
+                out.ambiguous = found.ambiguous;
+            }
+        }
+
+        const auto moveBy = mulSat (offset, hop);
+        out.mark = { addSat (mark.start, moveBy), addSat (mark.end, moveBy), mark.review || out.unconfirmed };
+        out.moved = offset != 0;
+        return out;
+    }
+
+private:
+    struct Found
+    {
+        bool confirmed = false, ambiguous = false;
+        std::int64_t offset = 0;
+    };
+
+    Found search (std::int64_t a, std::int64_t b) const
+    {
+        Found none;
+        if (padded.empty() || earlierLevels.empty() || ! withinHopRange (a) || ! withinHopRange (b)
+            || ! withinHopRange (shift))
+            return none;
+
+        const auto span = b - a;
+        const auto profileLength = span + 2 * margin;
+        const double candidates = (double) (newLength + span + 2 * margin) / coarseStep + 1.0;
+        if (profileLength > DenseLevels::maxHops || (double) profileLength * candidates > maxSearchWork)
+            return none;
+
+        std::vector<float> profile ((std::size_t) profileLength);
+        for (std::int64_t i = 0; i < profileLength; ++i)
+            profile[(std::size_t) i] = earlierLevels.at (a - margin + i);
+
+        const auto position = a - margin;
+        auto cost = [&] (std::int64_t o) { return costAt (profile.data(), profile.size(), position, padded, o); };
+        auto distance = [&] (std::int64_t o) { return distanceWeight * std::fabs ((double) o - (double) shift); };
+
+        // Coarse search over the whole new take.
+        std::int64_t best = shift;
+        double bestC = cost (shift);
+        struct Candidate { std::int64_t o; double cost; };
+        std::vector<Candidate> kept;
+        const auto lo = newFirst - b - margin, hi = newFirst + newLength - a + margin;
+        for (auto o = lo; o <= hi; o += coarseStep)
+        {
+            const double raw = cost (o);
+            if (raw <= largestRivalCost)
+                kept.push_back ({ o, raw });
+            const double c = raw + distance (o);
+            if (c < bestC)
+            {
+                best = o;
+                bestC = c;
+            }
+        }
+
+        // Fine search around the best; a best that keeps moving up extends the scan.
+        for (auto k = best - 3;; ++k)
+        {
+            const double c = cost (k) + distance (k);
+            if (c < bestC)
+            {
+                best = k;
+                bestC = c;
+            }
+            if (k >= best + 3)
+                break;
+        }
+
+        const double cb = cost (best);
+        const bool nearShift = std::llabs (best - shift) <= 2;
+        const double limit = nearShift ? 3.0 : 2.0;
+        if (! (cb <= limit))
+            return none;
+        if (nearShift)
+            return { true, false, best };
+
+        double rival = infinity;
+        for (const auto& c : kept)
+        {
+            if (std::llabs (c.o - best) <= span + margin || ! (c.cost <= cb + 4.0))
+                continue;
+            for (auto k = c.o - 2; k <= c.o + 2; ++k)
+                rival = std::min (rival, cost (k));
+        }
+        if (cb + 0.8 >= rival)
+            return { false, true, 0 };
+        return { true, false, best };
+    }
+
+    const AnalysisData& earlier;
+    DenseLevels earlierLevels;
+    DenseLevels padded;
+    std::int64_t newFirst = 0, newLength = 0;
+    std::int64_t shift = 0;
+    std::int64_t hop = 480;
+};
+
+/** Padding that keeps a mark's whole coarse search inside the padded array. */
+std::int64_t paddingFor (std::int64_t longestSpanHops) noexcept
+{
+    return std::min<std::int64_t> (longestSpanHops, DenseLevels::maxHops) + 2 * margin + 8;
+}
+
+std::int64_t markSpanHops (const LockRange& m, std::int64_t hop) noexcept
+{
+    const auto a = floorDiv (m.start, hop), b = ceilDiv (m.end, hop);
+    return b > a ? saturate ((__int128) b - a) : 1;
+}
+
+/** Lane sums of |x - y| over pairs that are not both below -60 dB, widened to double every few
+    hundred values so that a long take keeps its precision. */
+void addPairs (const float* x, const float* y, std::int64_t n, double& sum, std::int64_t& count) noexcept
+{
+    constexpr int lanes = 8;
+    constexpr std::int64_t chunk = 256;
+    for (std::int64_t start = 0; start < n; start += chunk)
+    {
+        const auto end = std::min (n, start + chunk);
+        float acc[lanes] = {};
+        int cnt[lanes] = {};
+        auto i = start;
+        for (; i + lanes <= end; i += lanes)
+            for (int l = 0; l < lanes; ++l)
+            {
+                const float a = x[i + l], b = y[i + l];
+                const bool counted = a >= voicedDb || b >= voicedDb;
+                acc[l] += counted ? std::fabs (a - b) : 0.0f;
+                cnt[l] += counted ? 1 : 0;
+            }
+        for (; i < end; ++i)
+        {
+            const float a = x[i], b = y[i];
+            if (a >= voicedDb || b >= voicedDb)
+            {
+                acc[0] += std::fabs (a - b);
+                ++cnt[0];
+            }
+        }
+        for (int l = 0; l < lanes; ++l)
+        {
+            sum += acc[l];
+            count += cnt[l];
+        }
+    }
+}
+} // namespace
+
+bool DenseLevels::canHold (const AnalysisData& take) noexcept
+{
+    if (take.frames.empty())
+        return false;
+    const auto first = take.frames.begin()->first, last = take.frames.rbegin()->first;
+    return withinHopRange (first) && withinHopRange (last) && last - first < maxHops;
+}
+
+DenseLevels DenseLevels::of (const AnalysisData& take)
+{
+    DenseLevels d;
+    if (! canHold (take))
+        return d;
+    d.first = take.frames.begin()->first;
+    d.levels.assign ((std::size_t) (take.frames.rbegin()->first - d.first + 1), missingDb);
+    for (const auto& [hopIndex, frame] : take.frames)
+        d.levels[(std::size_t) (hopIndex - d.first)] = levelOf (frame);
+    return d;
+}
+
+std::int64_t estimateShift (const AnalysisData& earlierTake, const AnalysisData& newTake, int maxLagHops)
+{
+    const auto x = DenseLevels::of (earlierTake), y = DenseLevels::of (newTake);
+    if (x.empty() || y.empty())
+        return 0;
+
+    const auto maxLag = std::clamp<std::int64_t> (maxLagHops, 0, DenseLevels::maxHops);
+    std::int64_t bestLag = 0;
+    double bestCost = infinity;
+    for (auto lag = -maxLag; lag <= maxLag; ++lag)
+    {
+        // Earlier hop k meets new hop k + lag, where both arrays have it.
+        const auto from = std::max (x.first, y.first - lag), to = std::min (x.end(), y.end() - lag);
+        if (to - from < 50)
+            continue;
+        double sum = 0.0;
+        std::int64_t count = 0;
+        addPairs (x.levels.data() + (from - x.first), y.levels.data() + (from + lag - y.first), to - from, sum, count);
+        if (count < 50)
+            continue;
+        const double c = (double) std::llabs (lag) * 0.0005 + sum / (double) count;
+        if (c < bestCost) // ties keep the earlier, more negative lag
+        {
+            bestCost = c;
+            bestLag = lag;
+        }
+    }
+    return bestLag;
+}
+
+double markMatchCost (const std::vector<float>& profile, std::int64_t position, const DenseLevels& levels,
+                      std::int64_t shift)
+{
+    return costAt (profile.data(), profile.size(), position, levels, shift);
+}
+
+RemapResult remapMarks (const std::vector<LockRange>& marks, const AnalysisData& earlierTake,
+                        const AnalysisData& newTake, std::int64_t shift)
+{
+    RemapResult result;
+    if (marks.empty())
+        return result;
+
+    const std::int64_t hop = newTake.hop > 0 ? newTake.hop : (earlierTake.hop > 0 ? earlierTake.hop : 480);
+    std::int64_t longest = 0;
+    for (const auto& m : marks)
+        longest = std::max (longest, markSpanHops (m, hop));
+
+    const MarkMatcher matcher (earlierTake, newTake, shift, paddingFor (longest));
+    result.marks.reserve (marks.size());
+    for (const auto& m : marks)
+    {
+        const auto out = matcher.remap (m);
+        result.marks.push_back (out.mark);
+        result.moved += out.moved ? 1 : 0;
+        result.unconfirmed += out.unconfirmed ? 1 : 0;
+        result.ambiguous += out.ambiguous ? 1 : 0;
+    }
+    return result;
+}
+
+float remapDecisions (const std::vector<Segment>& segments)
+{
+    std::vector<float> levels;
+    levels.reserve (segments.size());
+    for (const auto& s : segments)
+        if (s.levelDb > -90.0f)
+            levels.push_back (s.levelDb);
+    if (levels.empty())
+        return 0.0f;
+    const auto mid = levels.begin() + (std::ptrdiff_t) (levels.size() / 2);
+    std::nth_element (levels.begin(), mid, levels.end());
+    return *mid;
+}
+
+CarriedDecisions carryDecisions (const std::map<std::int64_t, Decision>& decisions,
+                                 const std::map<std::int64_t, float>& amounts, const Plan& earlierPlan,
+                                 const Plan& newPlan, const AnalysisData& earlierTake,
+                                 const AnalysisData& newTake, std::int64_t shift)
+{
+    CarriedDecisions out;
+    if (earlierPlan.segments.empty() || newPlan.segments.empty())
+    {
+        out.unmatched = (std::int32_t) decisions.size();
+        return out;
+    }
+
+    // 40 ms of the new take's hops.
+    std::int64_t tolerance = 4;
+    if (newTake.sampleRate > 0.0 && newTake.hop > 0)
+    {
+        const double hops = 40.0 / ((double) newTake.hop * 1000.0 / newTake.sampleRate);
+        tolerance = std::max<std::int64_t> (1, std::lround (std::clamp (hops, 0.0, 1.0e9)));
+    }
+
+    const double levelOffset = (double) remapDecisions (newPlan.segments) - (double) remapDecisions (earlierPlan.segments);
+
+    std::map<std::int64_t, const Segment*> earlierByStart; // the first segment of each start hop
+    for (const auto& s : earlierPlan.segments)
+        earlierByStart.emplace (s.start, &s);
+
+    struct Pair
+    {
+        Decision decision;
+        float amount;
+    };
+    std::map<std::int64_t, Pair> carried;
+
+    auto findMove = [&] (const Segment& was, std::int64_t expected) -> const Segment* {
+        const double len = (double) was.end - (double) was.start;
+        const Segment* found = nullptr;
+        std::int64_t bestDistance = tolerance + 1;
+        for (const auto& s : newPlan.segments)
+        {
+            const __int128 d = (__int128) s.start - expected;
+            const __int128 distance = d < 0 ? -d : d;
+            if (distance > tolerance || distance >= bestDistance)
+                continue;
+            const double length = (double) s.end - (double) s.start;
+            if (length < 0.6 * len || length > 1.6 * len)
+                continue;
+            if (std::fabs ((double) s.levelDb - (double) was.levelDb - levelOffset) > 3.0)
+                continue;
+            if (carried.count (s.start) != 0)
+                continue;
+            found = &s;
+            bestDistance = (std::int64_t) distance;
+        }
+        return found;
+    };
+
+    std::int64_t longestMove = 1;
+    for (const auto& s : earlierPlan.segments)
+        longestMove = std::max (longestMove, saturate ((__int128) s.end - s.start));
+    std::unique_ptr<MarkMatcher> matcher; // built on the first decision that needs it
+    for (const auto& [key, decision] : decisions)
+    {
+        const auto amountIt = amounts.find (key);
+        const Pair pair { decision, amountIt != amounts.end() ? amountIt->second : 1.0f };
+
+        const auto wasIt = earlierByStart.find (key);
+        if (wasIt == earlierByStart.end())
+        {
+            ++out.unmatched;
+            continue;
+        }
+        const Segment& was = *wasIt->second;
+
+        const Segment* match = findMove (was, addSat (was.start, shift));
+        const std::int64_t H = earlierTake.hop;
+        if (match == nullptr && H > 0)
+        {
+            // Follow the move's own audio: it may have moved on its own (an edited take).
+            const LockRange asMark { mulSat (was.start, H), mulSat (was.end, H), false };
+            if (matcher == nullptr)
+                matcher = std::make_unique<MarkMatcher> (earlierTake, newTake, shift, paddingFor (longestMove));
+            const auto followed = matcher->remap (asMark);
+            if (! followed.unconfirmed)
+                match = findMove (was, addSat (was.start, (followed.mark.start - asMark.start) / H));
+        }
+
+        if (match == nullptr)
+        {
+            ++out.unmatched;
+            continue;
+        }
+        carried[match->start] = pair;
+    }
+
+    for (const auto& [start, pair] : carried)
+    {
+        out.decisions[start] = pair.decision;
+        if (pair.decision == decisionCustom)
+            out.amounts[start] = pair.amount;
+    }
+    return out;
+}
+} // namespace gw
