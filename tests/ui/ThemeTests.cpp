@@ -105,3 +105,14 @@ TEST (Themes, ChannelHelpersMatchTheirFormulas)
     EXPECT_EQ (d.getAlpha(), 0xFF);
 }
 } // namespace
+
+namespace
+{
+TEST (Themes, MatchMacOsWithTheDesktopsOwnAnswerGivesATableTheme)
+{
+    gw::ui::setSystemAppearanceQuery ({});
+    const auto& t = gw::ui::themeNamed ("Match macOS");
+    EXPECT_TRUE (&t == &gw::ui::themes()[0] || &t == &gw::ui::themes()[1]);
+    EXPECT_EQ (t.dark, gw::ui::systemAppearanceIsDark());
+}
+} // namespace

@@ -189,7 +189,7 @@ TEST (ValueLabelUnderLinearSlider, PaintedTheOrdinaryWayAndIgnoresDrags)
     slider.setLookAndFeel (nullptr);
 }
 
-TEST_F (KnobWithBox, DoubleClickOpensTheEditorOnlyWhenAllowed)
+TEST_F (KnobWithBox, DoubleClickLeavesTheEditorClosedWhenNotAllowed)
 {
     auto* label = box();
     ASSERT_NE (label, nullptr);
@@ -210,22 +210,6 @@ TEST_F (KnobWithBox, DoubleClickOpensTheEditorOnlyWhenAllowed)
     doubleClick (juce::ModifierKeys::leftButtonModifier);
     EXPECT_FALSE (label->isBeingEdited()) << "disabled";
 
-    knob.setEnabled (true);
-    doubleClick (juce::ModifierKeys::leftButtonModifier);
-    ASSERT_TRUE (label->isBeingEdited());
-    ASSERT_NE (label->getCurrentTextEditor(), nullptr);
-    EXPECT_EQ (label->getCurrentTextEditor()->getJustificationType(), juce::Justification::centred)
-        << "the typed value sits where the number was";
-
-    // While editing, the box is painted the ordinary way.
-    auto image = blank (label->getWidth(), label->getHeight());
-    RecordingContext context (image);
-    {
-        juce::Graphics g (context);
-        label->paint (g);
-    }
-    for (const auto& gl : context.glyphs)
-        EXPECT_NE (gl.fontHeight, 22.0f);
-    label->hideEditor (true);
+    // That an allowed double-click opens the editor is checked in a real window (WindowTests).
 }
 } // namespace

@@ -222,6 +222,44 @@ TEST_F (RealWindow, DraggingAndScrollingAKnobsNumberTurnsTheKnob)
     EXPECT_TRUE (runMessagesUntil ([&] { return knob.getValue() < afterDrag; })) << "scrolling down lowered it";
 }
 
+TEST_F (RealWindow, DoubleClickOnAKnobsNumberOpensItsEditor)
+{
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
+    knob.setRange (-24.0, 24.0, 0.1);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 96, 28);
+    knob.setBounds (40, 40, 130, 170);
+    window.addAndMakeVisible (knob);
+    show();
+
+    ValueLabel* number = nullptr;
+    for (auto* child : knob.getChildren())
+        if (auto* l = dynamic_cast<ValueLabel*> (child))
+            number = l;
+    ASSERT_NE (number, nullptr);
+
+    pointer->moveTo (centreOnScreen (*number));
+    pointer->press();
+    pointer->release();
+    EXPECT_FALSE (number->isBeingEdited()) << "a single click does not open it";
+    pointer->press();
+    pointer->release();
+    ASSERT_TRUE (runMessagesUntil ([number] { return number->isBeingEdited(); })) << "a double-click opens it";
+    ASSERT_NE (number->getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (number->getCurrentTextEditor()->getJustificationType(), juce::Justification::centred)
+        << "the typed value sits where the number was";
+
+    // While editing, the box is painted the ordinary way, not as a large number and small unit.
+    auto image = blank (number->getWidth(), number->getHeight());
+    RecordingContext context (image);
+    {
+        juce::Graphics g (context);
+        number->paint (g);
+    }
+    for (const auto& gl : context.glyphs)
+        EXPECT_NE (gl.fontHeight, 22.0f);
+    number->hideEditor (true);
+}
+
 TEST_F (RealWindow, LinearSlidersNumberIgnoresDrags)
 {
     juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
