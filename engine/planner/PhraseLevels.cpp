@@ -146,44 +146,45 @@ namespace
         return o * other > 0.0 && std::fabs (other) >= 0.5 * std::fabs (o);
     }
 
-    void phraseWeights (std::vector<Phrase>& phrases, const Tuning& t, double gate)
-    {
-        const std::size_t n = phrases.size();
-        std::vector<float> weights (n);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            const double L = phrases[i].levelDb;
-            const double o = phrases[i].offsetDb;
-            const bool hasBefore = i > 0, hasAfter = i + 1 < n;
-            double trend = 1.0;
-            if (std::fabs (o) >= 1e-6)
-            {
-                auto near = [&] (const Phrase& q) {
-                    return std::fabs ((double) q.levelDb - L) <= 2.0 && sameSignLikeSize (o, q.offsetDb);
-                };
-                if ((hasBefore && near (phrases[i - 1])) || (hasAfter && near (phrases[i + 1])))
-                    trend = 0.4;
+}
 
-                if (hasBefore && hasAfter)
-                {
-                    const double P = phrases[i - 1].levelDb, N = phrases[i + 1].levelDb;
-                    if ((L - P >= 0.5 && N - L >= 0.5) || (P - L >= 0.5 && L - N >= 0.5))
-                        trend = std::min (trend, 0.5);
-                }
-                else if (hasBefore || hasAfter)
-                {
-                    const Phrase& q = hasBefore ? phrases[i - 1] : phrases[i + 1];
-                    if (sameSignLikeSize (o, q.offsetDb))
-                        trend = std::min (trend, 0.6);
-                }
-                if (t.version >= 3 && trend < 1.0)
-                    trend = 1.0 - 0.5 * (1.0 - trend);
+void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate)
+{
+    const std::size_t n = phrases.size();
+    std::vector<float> weights (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const double L = phrases[i].levelDb;
+        const double o = phrases[i].offsetDb;
+        const bool hasBefore = i > 0, hasAfter = i + 1 < n;
+        double trend = 1.0;
+        if (std::fabs (o) >= 1e-6)
+        {
+            auto near = [&] (const Phrase& q) {
+                return std::fabs ((double) q.levelDb - L) <= 2.0 && sameSignLikeSize (o, q.offsetDb);
+            };
+            if ((hasBefore && near (phrases[i - 1])) || (hasAfter && near (phrases[i + 1])))
+                trend = 0.4;
+
+            if (hasBefore && hasAfter)
+            {
+                const double P = phrases[i - 1].levelDb, N = phrases[i + 1].levelDb;
+                if ((L - P >= 0.5 && N - L >= 0.5) || (P - L >= 0.5 && L - N >= 0.5))
+                    trend = std::min (trend, 0.5);
             }
-            weights[i] = (float) (clampd ((L - (gate - 6.0)) / 12.0, 0.0, 1.0) * trend);
+            else if (hasBefore || hasAfter)
+            {
+                const Phrase& q = hasBefore ? phrases[i - 1] : phrases[i + 1];
+                if (sameSignLikeSize (o, q.offsetDb))
+                    trend = std::min (trend, 0.6);
+            }
+            if (t.version >= 3 && trend < 1.0)
+                trend = 1.0 - 0.5 * (1.0 - trend);
         }
-        for (std::size_t i = 0; i < n; ++i)
-            phrases[i].weight = weights[i];
+        weights[i] = (float) (clampd ((L - (gate - 6.0)) / 12.0, 0.0, 1.0) * trend);
     }
+    for (std::size_t i = 0; i < n; ++i)
+        phrases[i].weight = weights[i];
 }
 
 void measurePhrases (const Tuning& t, Work& w, Plan& plan)
@@ -212,7 +213,7 @@ void measurePhrases (const Tuning& t, Work& w, Plan& plan)
         sectionByDistance (p, t, w, activeLevel);
     if (t.version >= 3 && plan.phrases.size() >= 3)
         sectionByNeighbours (plan.phrases, t, activeLevel);
-    phraseWeights (plan.phrases, t, w.gate);
+    weighPhrases (plan.phrases, t, w.gate);
 
     buildBlocks (t, w);
 }

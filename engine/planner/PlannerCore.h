@@ -141,6 +141,8 @@ void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Pl
 void findActiveHops (const Tuning& t, Work& w, Plan& plan);
 void cutPhrases (const Tuning& t, Work& w, Plan& plan);
 void measurePhrases (const Tuning& t, Work& w, Plan& plan);
+// How clearly each phrase stands on its own (part of measurePhrases).
+void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate);
 void planPhrase (std::size_t phraseIndex, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan);
 void cutLevelSlips (const AnalysisData& analysis, const Tuning& t, const UserEdits& edits, Plan& plan);
 void applyLearnedStyle (const UserEdits& edits, Plan& plan);

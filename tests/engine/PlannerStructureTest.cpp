@@ -1,0 +1,379 @@
+// Hop records, gate, phrases, segments, levels, roles and phrase weights of the ride planner.
+
+#include "TakeFixture.h"
+#include "engine/planner/PlannerCore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace gw
+{
+namespace
+{
+using test::Sound;
+using test::TakeBuilder;
+using test::settingsFor;
+
+Plan planOf (const AnalysisData& take, const Settings& settings, const UserEdits& edits = {})
+{
+    return RidePlanner::build (take, settings, edits);
+}
+
+TEST (PlannerStructure, EmptyTakeGivesEmptyPlan)
+{
+    AnalysisData take;
+    take.sampleRate = 48000.0;
+    take.hop = 480;
+    const Plan p = planOf (take, settingsFor (Source::Vocal));
+    EXPECT_EQ (p.sampleRate, 48000.0);
+    EXPECT_EQ (p.hop, 480);
+    EXPECT_EQ (p.floorDb, -120.0f);
+    EXPECT_EQ (p.activeLevelDb, -120.0f);
+    EXPECT_TRUE (p.segments.empty());
+    EXPECT_TRUE (p.phrases.empty());
+    EXPECT_TRUE (p.played.empty());
+    EXPECT_EQ (p.styledMoves, 0);
+}
+
+TEST (PlannerStructure, TakeWithoutHopLengthOrRateGivesEmptyPlan)
+{
+    for (const auto& [rate, hop] : std::vector<std::pair<double, int>> { { 48000.0, 0 }, { 48000.0, -5 }, { 0.0, 480 }, { NAN, 480 } })
+    {
+        TakeBuilder b;
+        b.word (500.0, -20.0);
+        AnalysisData take = b.take();
+        take.sampleRate = rate;
+        take.hop = hop;
+        const Plan p = planOf (take, settingsFor (Source::General));
+        EXPECT_TRUE (p.segments.empty() && p.phrases.empty() && p.played.empty()) << rate << " " << hop;
+        EXPECT_EQ (p.hop, hop);
+    }
+}
+
+TEST (PlannerStructure, TakeBelowTheGateGivesPlayedRegionsButNoPhrases)
+{
+    TakeBuilder b;
+    b.rest (2000.0, -70.0).missing (20).rest (1000.0, -65.0);
+    const Plan p = planOf (b.take(), settingsFor (Source::Vocal));
+    ASSERT_EQ (p.played.size(), 2u);
+    EXPECT_EQ (p.played[0].first, 0);
+    EXPECT_EQ (p.played[0].second, 200);
+    EXPECT_TRUE (p.phrases.empty());
+    EXPECT_TRUE (p.segments.empty());
+    EXPECT_NEAR (p.floorDb, -70.0, 1e-3);
+}
+
+TEST (PlannerStructure, GapsUpToSixtyMillisecondsAreBridgedLongerOnesSplitThePlayedRegions)
+{
+    struct Case
+    {
+        std::int64_t apart;
+        std::size_t regions;
+    };
+    for (const Case c : { Case { 7, 1 }, Case { 8, 2 }, Case { 1, 1 } })
+    {
+        TakeBuilder b;
+        b.word (300.0, -20.0);
+        const std::int64_t last = b.nextHop() - 1;
+        b.startAt (last + c.apart).word (300.0, -20.0);
+        const Plan p = planOf (b.take(), settingsFor (Source::General));
+        ASSERT_EQ (p.played.size(), c.regions) << c.apart;
+        EXPECT_EQ (p.played.front().first, 0);
+        EXPECT_EQ (p.played.back().second, b.nextHop());
+    }
+}
+
+TEST (PlannerStructure, InterpolatedRecordsAreGeometricMeans)
+{
+    // Power 0 and power 1e-4 two hops apart: the hop between gets sqrt(1e-20 * 1e-4) = 1e-12.
+    TakeBuilder b;
+    Frame silent {};
+    silent.above1k2 = 0.0f;
+    Frame loud = test::frameOf (-40.0);
+    b.frameAt (10, silent).frameAt (12, loud);
+    const auto t = planner::makeTuning (settingsFor (Source::General), 48000.0, 480);
+    planner::Work w;
+    Plan plan;
+    planner::buildHopRecords (b.take(), t, w, plan);
+    ASSERT_EQ (w.records.size(), 3u);
+    EXPECT_EQ (w.records[1].hop, 11);
+    EXPECT_NEAR (w.records[1].power / 1e-12, 1.0, 1e-3);
+    EXPECT_EQ (w.records[1].peakDb, w.records[2].peakDb); // the larger of the two peaks
+    // Presence interpolates only when both frames carry it.
+    EXPECT_GE (w.records[1].presencePower, 0.0f);
+
+    // A run of one hop has the level of that hop alone; a run's ends average two hops.
+    ASSERT_EQ (w.runs.size(), 1u);
+    EXPECT_NEAR (w.records[2].levelDb, 10.0 * std::log10 ((1e-4 + 1e-12) / 2.0), 1e-3);
+}
+
+TEST (PlannerStructure, PresenceIsNotInventedAcrossAFrameWithoutIt)
+{
+    TakeBuilder b;
+    Sound old;
+    old.hasPresence = false;
+    old.ms = 10.0;
+    b.sound (old).missing (3).word (10.0, -20.0);
+    const auto t = planner::makeTuning (settingsFor (Source::General), 48000.0, 480);
+    planner::Work w;
+    Plan plan;
+    planner::buildHopRecords (b.take(), t, w, plan);
+    ASSERT_EQ (w.records.size(), 5u);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ (w.records[(std::size_t) i].presencePower, -1.0f);
+}
+
+TEST (PlannerStructure, FloorIsTheTenthPercentileOfHopLevels)
+{
+    // Frames far apart: every run is one hop and keeps its own level.
+    TakeBuilder b;
+    for (int i = 0; i < 11; ++i)
+        b.frameAt (i * 20, test::frameOf (-60.0 + i));
+    EXPECT_NEAR (planOf (b.take(), settingsFor (Source::General)).floorDb, -59.0, 1e-3);
+
+    TakeBuilder one;
+    one.frameAt (5, test::frameOf (-33.0));
+    EXPECT_NEAR (planOf (one.take(), settingsFor (Source::General)).floorDb, -33.0, 1e-3);
+}
+
+// One steady note, 1.2 s, between silences.
+Plan heldNotePlan (Source source)
+{
+    TakeBuilder b;
+    b.rest (300.0).word (1200.0, -20.0).rest (300.0);
+    return planOf (b.take(), settingsFor (source, 4));
+}
+
+TEST (PlannerStructure, LongNoteIsCutByTheLengthLimitOnlyWhereTheSourceHasOne)
+{
+    const Plan general = heldNotePlan (Source::General);
+    ASSERT_EQ (general.segments.size(), 3u);
+    // The stretch starts one hop early: the smoothed level of the hop before the note is already active.
+    EXPECT_EQ (general.segments[0].start, 29);
+    EXPECT_EQ (general.segments[0].end - general.segments[0].start, 50);
+    EXPECT_EQ (general.segments[1].end - general.segments[1].start, 50);
+    EXPECT_EQ (general.segments[0].hardStart, 1);
+    EXPECT_EQ (general.segments[1].hardStart, 0);
+    EXPECT_EQ (general.segments[2].hardStart, 0);
+    EXPECT_EQ (general.segments[1].role, 1);
+
+    for (Source s : { Source::Bass, Source::Guitar, Source::Keys })
+    {
+        const Plan p = heldNotePlan (s);
+        ASSERT_EQ (p.segments.size(), 1u) << (int) s;
+        EXPECT_EQ (p.segments[0].hardStart, 1);
+    }
+}
+
+// Words of 400 ms separated by 100 ms rests, for `seconds`: no pause long enough to end a phrase.
+AnalysisData longPhrase (double seconds)
+{
+    TakeBuilder b;
+    b.rest (500.0);
+    int i = 0;
+    while (b.nextHop() < b.hopsOf (seconds * 1000.0 + 500.0))
+        b.word (400.0, -20.0 + ((i++ % 3) - 1) * 1.5).rest (100.0);
+    b.rest (500.0);
+    return b.take();
+}
+
+TEST (PlannerStructure, PhrasesLongerThanSixSecondsAreCutFromVersionThreeForGeneralAndVocal)
+{
+    const AnalysisData take = longPhrase (10.0);
+    EXPECT_EQ (planOf (take, settingsFor (Source::Vocal, 2)).phrases.size(), 1u);
+    EXPECT_EQ (planOf (take, settingsFor (Source::Guitar, 3)).phrases.size(), 1u);
+
+    for (Source s : { Source::Vocal, Source::General })
+    {
+        const Plan p = planOf (take, settingsFor (s, 3));
+        ASSERT_GE (p.phrases.size(), 2u);
+        const Phrase& first = p.phrases.front();
+        EXPECT_GE (first.end - first.start, 150);
+        EXPECT_LT (first.end - first.start, 500);
+        for (const auto& ph : p.phrases)
+            EXPECT_LE (ph.end - ph.start, 600);
+        // The cut lies in a rest, the quietest place.
+        EXPECT_EQ (p.phrases[1].start, first.end);
+        for (const auto& seg : p.segments)
+            EXPECT_TRUE (seg.start >= p.phrases[(std::size_t) seg.phrase].start
+                         && seg.end <= p.phrases[(std::size_t) seg.phrase].end);
+    }
+}
+
+TEST (PlannerStructure, ShortOrQuietSegmentsAreConsonantsOrBreaths)
+{
+    TakeBuilder b;
+    b.rest (300.0).word (300.0, -20.0).rest (80.0);
+    const std::int64_t shortStart = b.nextHop();
+    b.word (70.0, -20.0).rest (80.0);       // 7 hops + the two smoothed edges: 90 ms
+    const std::int64_t longerStart = b.nextHop();
+    b.word (80.0, -20.0).rest (80.0);       // 100 ms with its edges
+    const std::int64_t quietStart = b.nextHop();
+    b.word (300.0, -37.2).rest (80.0);      // more than 15 dB below the phrase
+    b.word (300.0, -20.0).rest (300.0);
+    // Version 3: with version 4 the quiet word would also be cut out as a level slip.
+    const Plan p = planOf (b.take(), settingsFor (Source::Vocal, 3));
+    ASSERT_EQ (p.phrases.size(), 1u);
+
+    const auto shortOne = test::segmentsBetween (p, shortStart - 1, shortStart + 1);
+    ASSERT_EQ (shortOne.size(), 1u);
+    EXPECT_EQ (shortOne[0]->end - shortOne[0]->start, 9);
+    EXPECT_EQ (shortOne[0]->role, 3);
+
+    const auto longer = test::segmentsBetween (p, longerStart - 1, longerStart + 1);
+    ASSERT_EQ (longer.size(), 1u);
+    EXPECT_EQ (longer[0]->end - longer[0]->start, 10);
+    EXPECT_EQ (longer[0]->role, 0);
+
+    const auto quiet = test::segmentsBetween (p, quietStart - 1, quietStart + 1);
+    ASSERT_EQ (quiet.size(), 1u);
+    EXPECT_LT (quiet[0]->levelDb, p.phrases[0].levelDb - 15.0f);
+    EXPECT_EQ (quiet[0]->role, 3);
+}
+
+TEST (PlannerStructure, FadingEndOfALongNoteIsAFadeOut)
+{
+    TakeBuilder b;
+    Sound fade;
+    fade.ms = 1000.0;
+    fade.levelDb = -18.0;
+    fade.endLevelDb = -34.0;
+    b.rest (300.0).word (300.0, -20.0).rest (60.0).sound (fade).rest (400.0);
+    const Plan p = planOf (b.take(), settingsFor (Source::Vocal, 3));
+    ASSERT_GE (p.segments.size(), 3u);
+    EXPECT_EQ (p.segments.back().role, 2);
+    EXPECT_EQ (p.segments.back().hardStart, 0);
+    EXPECT_EQ (p.segments.back().kind, 0); // a fade-out never has a move of its own
+}
+
+TEST (PlannerStructure, AttackSkipKeepsShortSegmentsWhole)
+{
+    // Bass leaves 3 hops of attack out of the body only when the range is longer than 6 hops.
+    const auto t = planner::makeTuning (settingsFor (Source::Bass), 48000.0, 480);
+    std::vector<planner::F> recs (7);
+    for (std::size_t i = 0; i < recs.size(); ++i)
+    {
+        recs[i].active = 1;
+        recs[i].power = i < 3 ? 1.0f : 0.01f; // a loud attack, then the body
+        recs[i].fullPower = recs[i].power;
+        recs[i].presencePower = 0.1f * recs[i].power;
+    }
+    const auto six = planner::bodyStats (recs, { { 0, 6 } }, false, 25.0, t);
+    const auto seven = planner::bodyStats (recs, { { 0, 7 } }, false, 25.0, t);
+    EXPECT_NEAR (six.levelDb, 0.0, 1e-4);     // loudest half of all six: the attack
+    EXPECT_NEAR (seven.levelDb, -20.0, 1e-4); // attack left out: the body
+    EXPECT_EQ (seven.presenceValid, 1);
+    EXPECT_NEAR (seven.presenceDb, -10.0, 1e-4);
+}
+
+TEST (PlannerStructure, BreathFilterFallsBackToAllActiveHops)
+{
+    const auto t = planner::makeTuning (settingsFor (Source::Vocal), 48000.0, 480);
+    std::vector<planner::F> recs (5);
+    for (auto& r : recs)
+    {
+        r.active = 1;
+        r.power = 0.01f;
+        r.fullPower = 0.01f;
+        r.tone = 0.6f;
+    }
+    const auto body = planner::bodyStats (recs, { { 0, 5 } }, true, 0.0, t);
+    EXPECT_NEAR (body.levelDb, -20.0, 1e-4);
+    EXPECT_EQ (body.presenceValid, 0); // no presence figures in these hops
+}
+
+struct WeightCase
+{
+    int version;
+    std::vector<std::pair<float, float>> levelAndOffset;
+    std::vector<float> weights;
+};
+
+TEST (PlannerStructure, PhraseWeightsFollowTrendsPerVersion)
+{
+    const std::vector<WeightCase> cases = {
+        { 2, { { -18.f, 2.f }, { -20.f, 1.8f }, { -22.f, 1.6f } }, { 0.4f, 0.4f, 0.4f } },
+        { 3, { { -18.f, 2.f }, { -20.f, 1.8f }, { -22.f, 1.6f } }, { 0.7f, 0.7f, 0.7f } },
+        { 2, { { -17.f, 2.f }, { -20.f, 1.8f }, { -23.f, 1.6f } }, { 0.6f, 0.5f, 0.6f } },
+        { 4, { { -17.f, 2.f }, { -20.f, 1.8f }, { -23.f, 1.6f } }, { 0.8f, 0.75f, 0.8f } },
+        { 2, { { -17.f, 2.f }, { -20.f, -1.8f }, { -17.f, 1.6f } }, { 1.0f, 1.0f, 1.0f } },
+        { 2, { { -17.f, 0.f }, { -20.f, 0.f } }, { 1.0f, 1.0f } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto t = planner::makeTuning (settingsFor (Source::Vocal, c.version), 48000.0, 480);
+        std::vector<Phrase> phrases;
+        for (const auto& [level, offset] : c.levelAndOffset)
+        {
+            Phrase p;
+            p.levelDb = level;
+            p.offsetDb = offset;
+            phrases.push_back (p);
+        }
+        planner::weighPhrases (phrases, t, -100.0);
+        for (std::size_t i = 0; i < phrases.size(); ++i)
+            EXPECT_NEAR (phrases[i].weight, c.weights[i], 1e-6) << "version " << c.version << " phrase " << i;
+    }
+
+    // Quiet phrases near the gate weigh less.
+    const auto t = planner::makeTuning (settingsFor (Source::Vocal, 2), 48000.0, 480);
+    std::vector<Phrase> quiet (1);
+    quiet[0].levelDb = -50.0f;
+    planner::weighPhrases (quiet, t, -50.0);
+    EXPECT_NEAR (quiet[0].weight, 0.5f, 1e-6);
+}
+
+TEST (PlannerStructure, SingleWordPhraseHasNoNeighbours)
+{
+    TakeBuilder b;
+    b.rest (300.0).word (400.0, -20.0).rest (300.0);
+    const Plan p = planOf (b.take(), settingsFor (Source::Vocal));
+    ASSERT_EQ (p.segments.size(), 1u);
+    // Its neighbour median is the phrase level; its presence is not comparable.
+    EXPECT_NEAR (p.segments[0].vsNeighboursDb, p.segments[0].levelDb - p.phrases[0].levelDb, 1e-4);
+    EXPECT_EQ (p.segments[0].presenceVsNeighboursDb, 0.0f);
+}
+
+TEST (PlannerStructure, CharacterOutsideItsRangeIsPolishedAndSourceIsClamped)
+{
+    const AnalysisData take = test::syntheticTake (40.0, 3);
+    auto same = [] (const Plan& a, const Plan& b) {
+        if (a.segments.size() != b.segments.size())
+            return false;
+        for (std::size_t i = 0; i < a.segments.size(); ++i)
+            if (a.segments[i].suggestedDb != b.segments[i].suggestedDb || a.segments[i].cause != b.segments[i].cause
+                || a.segments[i].start != b.segments[i].start)
+                return false;
+        return true;
+    };
+    Settings polished = settingsFor (Source::Vocal, 4, 1);
+    Settings seven = polished;
+    seven.character = 7;
+    EXPECT_TRUE (same (planOf (take, polished), planOf (take, seven)));
+
+    Settings synth = settingsFor (Source::Synth);
+    Settings beyond = synth;
+    beyond.source = static_cast<Source> (11);
+    EXPECT_TRUE (same (planOf (take, synth), planOf (take, beyond)));
+    Settings general = settingsFor (Source::General);
+    Settings below = general;
+    below.source = static_cast<Source> (-4);
+    EXPECT_TRUE (same (planOf (take, general), planOf (take, below)));
+}
+
+TEST (PlannerStructure, PhrasesEndAtPausesAndSegmentsStayInsideTheirPhrase)
+{
+    TakeBuilder b;
+    b.rest (300.0).word (300.0, -20.0).rest (200.0).word (300.0, -20.0).rest (280.0).word (300.0, -20.0).rest (300.0);
+    const Plan p = planOf (b.take(), settingsFor (Source::Vocal));
+    // The smoothed edges of a rest are active: 200 ms leaves 18 inactive hops, inside a phrase;
+    // 280 ms leaves 26, more than the 250 ms phrase gap.
+    ASSERT_EQ (p.phrases.size(), 2u);
+    EXPECT_EQ (p.segments.size(), 3u);
+    EXPECT_EQ (p.segments[2].phrase, 1);
+    EXPECT_NEAR (p.activeLevelDb, -20.0, 1.0);
+}
+
+} // namespace
+} // namespace gw
