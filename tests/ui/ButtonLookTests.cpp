@@ -19,7 +19,7 @@ struct ButtonLook : ::testing::Test
     juce::Colour c (int index) const { return look.theme.colour (index); }
     juce::Colour c (int index, int alpha) const { return look.theme.colour (index, (juce::uint8) alpha); }
 
-    std::unique_ptr<juce::TextButton> button (std::initializer_list<const char*> props, const juce::String& label = "Keep",
+    std::unique_ptr<juce::TextButton> button (std::vector<const char*> props, const juce::String& label = "Keep",
                                               int w = 120, int h = 30, bool on = false)
     {
         auto b = std::make_unique<juce::TextButton> (label);
@@ -33,7 +33,7 @@ struct ButtonLook : ::testing::Test
 
 TEST_F (ButtonLook, FontsFollowTheVariantTable)
 {
-    struct Case { std::initializer_list<const char*> props; bool on; float height; bool bold; };
+    struct Case { std::vector<const char*> props; bool on; float height; bool bold; };
     const Case cases[] = {
         { { "big", "menu" }, false, 18, true },  { { "more" }, false, 16, true },   { { "menu", "radio" }, true, 13, false },
         { { "radio" }, false, 13, false },       { { "radio" }, true, 13, true },   { { "seg" }, false, 13, false },
@@ -82,7 +82,7 @@ TEST_F (ButtonLook, TextColoursFollowTheRules)
 {
     use (light);
     const auto white = juce::Colours::white;
-    struct Case { std::initializer_list<const char*> props; bool on; juce::Colour expected; };
+    struct Case { std::vector<const char*> props; bool on; juce::Colour expected; };
     const Case cases[] = {
         { { "big" }, false, white },          { { "chip" }, true, white },         { { "chip" }, false, c (5) },
         { { "ab" }, true, white },            { { "ab" }, false, c (12) },         { { "primary" }, false, white },
@@ -140,7 +140,7 @@ TEST_F (ButtonLook, BackgroundFillsFollowTheVariantRules)
     {
         const char* what;
         const gw::ui::Theme* theme;
-        std::initializer_list<const char*> props;
+        std::vector<const char*> props;
         bool on, hover, down;
         std::vector<juce::uint32> expected; // fill colours that must appear
     };
@@ -200,7 +200,7 @@ TEST_F (ButtonLook, BackgroundFillsFollowTheVariantRules)
 
     // Variants that draw nothing in their idle state.
     use (light);
-    for (auto props : { std::initializer_list<const char*> { "ghost" }, { "back" }, { "row" }, { "menu" },
+    for (auto props : { std::vector<const char*> { "ghost" }, { "back" }, { "row" }, { "menu" },
                         { "ab" }, { "seg" }, { "quiet" } })
     {
         auto b = button (props, "", 120, 30);

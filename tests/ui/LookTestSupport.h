@@ -139,7 +139,7 @@ inline bool near (juce::Colour a, juce::Colour b, int tolerance)
 
 /** A text button with the given component properties set to true (or to a text for "icon"
     and "key" when given as name=value). */
-inline void setProperties (juce::Component& c, std::initializer_list<const char*> props)
+inline void setProperties (juce::Component& c, std::vector<const char*> props)
 {
     for (juce::String p : props)
     {
