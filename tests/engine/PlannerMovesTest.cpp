@@ -1,0 +1,345 @@
+// Causes, suggested moves, confidence and decisions of the ride planner.
+
+#include "TakeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace gw
+{
+namespace
+{
+using test::Sound;
+using test::TakeBuilder;
+using test::settingsFor;
+
+// Five 300 ms words at -20 dB with short rests; the middle one is changed by `middle`.
+AnalysisData fiveWords (const Sound& middle, bool presence = false, double allDb = 0.0)
+{
+    TakeBuilder b;
+    b.rest (300.0);
+    for (int i = 0; i < 5; ++i)
+    {
+        Sound s;
+        s.levelDb = -20.0 + allDb;
+        s.hasPresence = presence;
+        if (i == 2)
+        {
+            s = middle;
+            s.levelDb += allDb;
+        }
+        b.sound (s).rest (60.0);
+    }
+    b.rest (300.0);
+    return b.take();
+}
+
+Sound wordAt (double levelDb, bool presence = false)
+{
+    Sound s;
+    s.levelDb = levelDb;
+    s.hasPresence = presence;
+    return s;
+}
+
+// A copy: the plans these tests look at are temporaries.
+Segment middleOf (const Plan& p)
+{
+    EXPECT_EQ (p.segments.size(), 5u);
+    return p.segments.at (2);
+}
+
+TEST (PlannerMoves, WordSixDecibelsBelowItsNeighboursPerVersion)
+{
+    // Polished, Vocal, Ride 55 %, Preserve 80 %: tolerance 2.5 dB, excess 3.5 dB.
+    struct Case
+    {
+        int version;
+        float suggested;
+    };
+    for (const Case c : { Case { 1, 1.925f }, Case { 2, 1.925f }, Case { 3, 0.9625f }, Case { 4, 0.9625f } })
+    {
+        const Plan p = RidePlanner::build (fiveWords (wordAt (-26.0)), settingsFor (Source::Vocal, c.version), {});
+        const Segment s = middleOf (p);
+        EXPECT_NEAR (s.vsNeighboursDb, -6.0, 1e-3);
+        EXPECT_NEAR (s.confidence, 1.0, 1e-6);
+        EXPECT_EQ (s.cause, 0);
+        EXPECT_EQ (s.kind, 1);
+        EXPECT_NEAR (s.suggestedDb, c.suggested, 1e-4) << "version " << c.version;
+        EXPECT_NEAR (s.appliedDb, c.suggested, 1e-4);
+        for (int i : { 0, 1, 3, 4 })
+            EXPECT_EQ (p.segments[(std::size_t) i].suggestedDb, 0.0f);
+    }
+}
+
+TEST (PlannerMoves, LiftNeverTakesThePeakAboveMinusPointThreeDecibels)
+{
+    Sound hot = wordAt (-26.0);
+    hot.crestDb = 25.0; // peak at -1 dBFS
+    const Segment s = middleOf (RidePlanner::build (fiveWords (hot), settingsFor (Source::Vocal, 2), {}));
+    EXPECT_NEAR (s.peakDb, -1.0, 1e-3);
+    EXPECT_NEAR (s.suggestedDb, 0.7, 1e-4);
+}
+
+TEST (PlannerMoves, FarTooQuietWordGetsNoWordLift)
+{
+    const Segment s = middleOf (RidePlanner::build (fiveWords (wordAt (-33.0)), settingsFor (Source::Vocal, 2), {}));
+    EXPECT_LT (s.vsNeighboursDb, -12.0f);
+    EXPECT_EQ (s.suggestedDb, 0.0f);
+    EXPECT_EQ (s.kind, 0);
+}
+
+TEST (PlannerMoves, RideAndBoostLimitTheMove)
+{
+    Settings zero = settingsFor (Source::Vocal, 2);
+    zero.ride = 0.0f;
+    EXPECT_EQ (middleOf (RidePlanner::build (fiveWords (wordAt (-26.0)), zero, {})).suggestedDb, 0.0f);
+
+    Settings small = settingsFor (Source::Vocal, 2);
+    small.maxBoostDb = -1.0f; // a magnitude
+    EXPECT_NEAR (middleOf (RidePlanner::build (fiveWords (wordAt (-26.0)), small, {})).suggestedDb, 1.0, 1e-6);
+}
+
+TEST (PlannerMoves, EmphasisAndSameToneAboveTheNeighbours)
+{
+    // Vocal, planner 2, Polished, Preserve 0.8: 8 dB above, hard start, no crest rise.
+    const Segment noPresence =
+        middleOf (RidePlanner::build (fiveWords (wordAt (-12.0)), settingsFor (Source::Vocal, 2), {}));
+    EXPECT_EQ (noPresence.cause, 9);
+    EXPECT_NEAR (noPresence.expression, 1.0 - (2.0 / 3.0) * 0.7, 1e-4);
+
+    const Segment sameTone =
+        middleOf (RidePlanner::build (fiveWords (wordAt (-12.0, true), true), settingsFor (Source::Vocal, 2), {}));
+    EXPECT_EQ (sameTone.cause, 5);
+    EXPECT_NEAR (sameTone.suggestedDb, -3.0, 1e-4); // limited by the 3 dB range
+
+    const Segment tooFar =
+        middleOf (RidePlanner::build (fiveWords (wordAt (-7.5)), settingsFor (Source::Vocal, 2), {}));
+    EXPECT_EQ (tooFar.cause, 0); // 12.5 dB above: no emphasis
+
+    const Segment version1 =
+        middleOf (RidePlanner::build (fiveWords (wordAt (-12.0)), settingsFor (Source::Vocal, 1), {}));
+    EXPECT_EQ (version1.cause, 0);
+}
+
+TEST (PlannerMoves, AccentByHarderAttack)
+{
+    Sound hard = wordAt (-14.0);
+    hard.crestDb = 11.0; // 5 dB more crest than its neighbours
+    const Segment s = middleOf (RidePlanner::build (fiveWords (hard), settingsFor (Source::Vocal, 2), {}));
+    EXPECT_EQ (s.cause, 4);
+    EXPECT_EQ (s.accent, 1);
+    EXPECT_NEAR (s.expression, 0.3 * (1.2 - 0.8), 1e-5);
+}
+
+TEST (PlannerMoves, GuitarNoteBelowIsBreathyOrHasNoCause)
+{
+    Sound plain = wordAt (-25.0, true);
+    Sound breathy = plain;
+    breathy.toneShare = 0.4;
+    const Segment a = middleOf (RidePlanner::build (fiveWords (plain, true), settingsFor (Source::Guitar), {}));
+    const Segment b = middleOf (RidePlanner::build (fiveWords (breathy, true), settingsFor (Source::Guitar), {}));
+    EXPECT_EQ (a.cause, 0);
+    EXPECT_GT (a.suggestedDb, 0.0f);
+    EXPECT_EQ (b.cause, 3);
+    EXPECT_NEAR (b.expression, 0.1, 1e-6);
+}
+
+TEST (PlannerMoves, SynthRepeatingFigureIsLeftAsPlayed)
+{
+    TakeBuilder b;
+    b.rest (300.0);
+    for (int i = 0; i < 8; ++i)
+        b.word (200.0, i % 2 ? -16.0 : -20.0).rest (60.0);
+    b.rest (300.0);
+    const Plan p = RidePlanner::build (b.take(), settingsFor (Source::Synth), {});
+    ASSERT_EQ (p.segments.size(), 8u);
+    for (const auto& s : p.segments)
+    {
+        EXPECT_EQ (s.cause, 7);
+        EXPECT_NEAR (s.expression, 0.05, 1e-6);
+    }
+}
+
+TEST (PlannerMoves, HeldPeakOfThePhraseKeepsItsLevelByCharacter)
+{
+    struct Case
+    {
+        int character;
+        double share;
+    };
+    for (const Case c : { Case { 1, 0.06 }, Case { 2, 0.06 + 0.35 * 0.94 }, Case { 0, 0.06 * (0.4 + 0.6 * std::pow (0.06, 4)) } })
+    {
+        TakeBuilder b;
+        b.rest (300.0);
+        for (int i = 0; i < 4; ++i)
+            b.sound (wordAt (-20.0)).rest (60.0);
+        Sound held = wordAt (-16.0);
+        held.ms = 1500.0;
+        b.sound (held).rest (400.0);
+        const Plan p = RidePlanner::build (b.take(), settingsFor (Source::Vocal, 2, c.character), {});
+        const Segment& peak = p.segments.at (4);
+        EXPECT_EQ (peak.cause, 8);
+        EXPECT_NEAR (peak.expression, c.share, 1e-4) << "character " << c.character;
+        EXPECT_EQ (p.segments.back().cause, 8); // its continuations carry the cause
+    }
+}
+
+TEST (PlannerMoves, NaturalWithholdsUnclearCorrections)
+{
+    // Two short quiet words side by side: each has a like neighbour (near 0.4) and 120 ms (0.75):
+    // confidence 0.3. Natural's tolerance is 3 dB.
+    TakeBuilder b;
+    b.rest (300.0);
+    for (int i = 0; i < 6; ++i)
+    {
+        if (i == 2 || i == 3)
+            b.sound ([] { Sound s = wordAt (-26.0); s.ms = 100.0; return s; }());
+        else
+            b.sound (wordAt (-20.0));
+        b.rest (60.0);
+    }
+    b.rest (300.0);
+
+    const Plan v2 = RidePlanner::build (b.take(), settingsFor (Source::Vocal, 2, 0), {});
+    const Segment& s = v2.segments.at (2);
+    ASSERT_NEAR (s.confidence, 0.3, 1e-4);
+    EXPECT_EQ (s.cause, 6); // part of a build-up or fade
+    const double full = 3.0 * 0.3 * 0.55;
+    EXPECT_NEAR (s.suggestedDb, 0.2 * full, 1e-4);
+    EXPECT_NEAR (s.withheldDb, 0.8 * full, 1e-4);
+
+    const Plan v1 = RidePlanner::build (b.take(), settingsFor (Source::Vocal, 1, 0), {});
+    EXPECT_EQ (v1.segments.at (2).suggestedDb, 0.0f);
+    EXPECT_NEAR (v1.segments.at (2).withheldDb, full, 1e-4);
+
+    const Plan polished = RidePlanner::build (b.take(), settingsFor (Source::Vocal, 2, 1), {});
+    EXPECT_EQ (polished.segments.at (2).withheldDb, 0.0f);
+}
+
+// Two phrases 600 ms apart, the second 8 dB quieter with one word 6 dB below the others.
+AnalysisData twoPhrases()
+{
+    TakeBuilder b;
+    b.rest (300.0);
+    for (int i = 0; i < 4; ++i)
+        b.word (300.0, -20.0).rest (60.0);
+    b.rest (600.0);
+    for (int i = 0; i < 4; ++i)
+        b.word (300.0, i == 1 ? -34.0 : -28.0).rest (60.0);
+    b.rest (300.0);
+    return b.take();
+}
+
+TEST (PlannerMoves, ProtectRemovesTheWordMoveButKeepsThePhraseMove)
+{
+    const AnalysisData take = twoPhrases();
+    const Settings settings = settingsFor (Source::Vocal, 2);
+    const Plan open = RidePlanner::build (take, settings, {});
+    ASSERT_EQ (open.phrases.size(), 2u);
+    ASSERT_EQ (open.segments.size(), 8u);
+    const Segment& phraseMate = open.segments[4];
+    EXPECT_EQ (phraseMate.kind, 2);
+    EXPECT_GT (phraseMate.suggestedDb, 0.5f);
+    EXPECT_GT (open.segments[5].suggestedDb, phraseMate.suggestedDb);
+
+    UserEdits edits;
+    const std::int64_t at = open.segments[5].start * take.hop;
+    edits.protects.push_back ({ at + 100, at + 200, false });
+    const Plan guarded = RidePlanner::build (take, settings, edits);
+    EXPECT_EQ (guarded.segments[5].isProtected, 1);
+    EXPECT_EQ (guarded.segments[5].kind, 2);
+    EXPECT_FLOAT_EQ (guarded.segments[5].suggestedDb, phraseMate.suggestedDb);
+
+    // A mark waiting for review protects nothing.
+    edits.protects[0].review = true;
+    const Plan review = RidePlanner::build (take, settings, edits);
+    EXPECT_EQ (review.segments[5].isProtected, 0);
+    EXPECT_FLOAT_EQ (review.segments[5].suggestedDb, open.segments[5].suggestedDb);
+}
+
+TEST (PlannerMoves, DecisionsSetTheAmount)
+{
+    const AnalysisData take = fiveWords (wordAt (-26.0));
+    const Settings settings = settingsFor (Source::Vocal, 2);
+    const std::int64_t start = middleOf (RidePlanner::build (take, settings, {})).start;
+    struct Case
+    {
+        Decision decision;
+        bool withAmount;
+        float custom;
+        float amount;
+    };
+    const Case cases[] = {
+        { decisionKeep, false, 0.f, 1.0f },  { decisionReduce, false, 0.f, 0.5f }, { decisionReject, false, 0.f, 0.0f },
+        { decisionCustom, true, 0.375f, 0.375f }, { decisionCustom, true, 1.7f, 1.0f }, { decisionCustom, true, -2.f, 0.0f },
+        { decisionCustom, false, 0.f, 1.0f }, { decisionCustom, true, NAN, 1.0f },
+    };
+    for (const Case& c : cases)
+    {
+        UserEdits edits;
+        edits.decisions[start] = c.decision;
+        if (c.withAmount)
+            edits.amounts[start] = c.custom;
+        const Segment s = middleOf (RidePlanner::build (take, settings, edits));
+        EXPECT_EQ (s.decision, c.decision);
+        EXPECT_FLOAT_EQ (s.amount, c.amount) << c.decision << " " << c.custom;
+        EXPECT_FLOAT_EQ (s.appliedDb, s.suggestedDb * c.amount);
+        EXPECT_NEAR (s.suggestedDb, 1.925, 1e-4); // a decision never changes the suggestion
+    }
+}
+
+TEST (PlannerMoves, FadeOutFollowsARejectedWord)
+{
+    TakeBuilder b;
+    b.rest (300.0);
+    for (int i = 0; i < 3; ++i)
+        b.word (300.0, -20.0).rest (60.0);
+    Sound fade = wordAt (-10.0);
+    fade.ms = 1000.0;
+    fade.endLevelDb = -30.0;
+    b.sound (fade).rest (400.0);
+    const Settings settings = settingsFor (Source::Vocal, 3);
+    const Plan open = RidePlanner::build (b.take(), settings, {});
+    ASSERT_GE (open.segments.size(), 5u);
+    const Segment& fadeOut = open.segments.back();
+    const Segment& word = open.segments[open.segments.size() - 2];
+    ASSERT_EQ (fadeOut.role, 2);
+    ASSERT_LT (word.suggestedDb, 0.0f);
+    EXPECT_EQ (fadeOut.suggestedDb, word.suggestedDb);
+    EXPECT_EQ (fadeOut.kind, 0);
+
+    UserEdits edits;
+    edits.decisions[word.start] = decisionReject;
+    const Plan rejected = RidePlanner::build (b.take(), settings, edits);
+    EXPECT_EQ (rejected.segments.back().suggestedDb, word.suggestedDb);
+    EXPECT_EQ (rejected.segments.back().amount, 0.0f);
+    EXPECT_EQ (rejected.segments.back().appliedDb, 0.0f);
+    EXPECT_EQ (rejected.segments.back().decision, 0);
+    EXPECT_EQ (RidePlanner::describe (rejected.segments.back(), Source::Vocal, true),
+               "Fade-out - follows its note, never lifted");
+}
+
+TEST (PlannerMoves, HeldNotesFollowTheirStartUnlessTheSourceLetsThemCutDeeper)
+{
+    // A loud note held for 1.5 s that gets quieter: with Vocal its later pieces may take a deeper cut
+    // than its start; with Guitar (no length cut) the note stays one segment.
+    TakeBuilder b;
+    b.rest (300.0);
+    for (int i = 0; i < 3; ++i)
+        b.word (300.0, -20.0).rest (60.0);
+    b.word (500.0, -15.0).word (500.0, -11.0).word (500.0, -15.0).rest (400.0);
+    const Plan vocal = RidePlanner::build (b.take(), settingsFor (Source::Vocal, 3), {});
+    for (std::size_t i = 1; i < vocal.segments.size(); ++i)
+    {
+        const Segment& s = vocal.segments[i];
+        if (s.role == 1)
+        {
+            EXPECT_LE (s.suggestedDb, vocal.segments[i - 1].suggestedDb + 1e-6f);
+        }
+    }
+}
+
+} // namespace
+} // namespace gw
