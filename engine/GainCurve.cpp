@@ -106,9 +106,13 @@ void addChorusLifts (GainCurve& c, const AnalysisData& take, const ChorusMarks& 
 
 double GainCurve::raisedCosine (double t) noexcept
 {
-    if (t < 0.0)
+    // The ends are exact without a cosine (0.5 - 0.5 cos 0 = 0, 0.5 - 0.5 cos pi = 1), and most
+    // samples lie there, so the audio thread pays for the cosine only inside fades and ramps.
+    if (t <= 0.0)
         return 0.0;
-    return 0.5 - 0.5 * std::cos (pi * std::min (1.0, t));
+    if (t >= 1.0)
+        return 1.0;
+    return 0.5 - 0.5 * std::cos (pi * t);
 }
 
 std::shared_ptr<const GainCurve> GainCurve::build (const Plan& plan, const AnalysisData& analysis,
@@ -147,16 +151,34 @@ std::shared_ptr<const GainCurve> GainCurve::build (const Plan& plan, const Analy
 
 double GainCurve::pointValueAt (std::int64_t p) const noexcept
 {
+    std::size_t hint = 0;
+    return pointValueAt (p, hint);
+}
+
+double GainCurve::pointValueAt (std::int64_t p, std::size_t& hint) const noexcept
+{
     if (points.empty())
         return 0.0;
-    const auto next = std::upper_bound (points.begin(), points.end(), p,
-                                        [] (std::int64_t pos, const Point& pt) { return pos < pt.position; });
-    if (next == points.begin())
-        return next->gain;
-    if (next == points.end())
+
+    // next = index of the first point after p. The hint is checked first; only a miss searches.
+    const std::size_t n = points.size();
+    std::size_t next = hint;
+    const bool hintHolds = next <= n && (next == n || p < points[next].position)
+                        && (next == 0 || points[next - 1].position <= p);
+    if (! hintHolds)
+        next = (std::size_t) (std::upper_bound (points.begin(), points.end(), p,
+                                                [] (std::int64_t pos, const Point& pt) { return pos < pt.position; })
+                              - points.begin());
+    hint = next;
+
+    if (next == 0)
+        return points.front().gain;
+    if (next == n)
         return points.back().gain;
-    const auto& a = *(next - 1);
-    const auto& b = *next;
+    const auto& a = points[next - 1];
+    const auto& b = points[next];
+    if (a.gain == b.gain)
+        return a.gain; // a held gain: the interpolation would return it unchanged
     const double t = (double) (p - a.position) / (double) (b.position - a.position);
     return a.gain + raisedCosine (t) * ((double) b.gain - (double) a.gain);
 }
@@ -174,6 +196,12 @@ bool GainCurve::inZeroRange (std::int64_t p) const noexcept
 }
 
 float GainCurve::gainDbAt (std::int64_t p) const noexcept
+{
+    std::size_t hint = 0;
+    return gainDbAt (p, hint);
+}
+
+float GainCurve::gainDbAt (std::int64_t p, std::size_t& hint) const noexcept
 {
     if (points.empty())
         return 0.0f;
@@ -207,7 +235,7 @@ float GainCurve::gainDbAt (std::int64_t p) const noexcept
     if ((float) w <= 0.0f)
         return 0.0f;
 
-    const double v = pointValueAt (p);
+    const double v = pointValueAt (p, hint);
 
     double chorus = 0.0;
     for (const auto& lift : chorusLifts)

@@ -51,8 +51,13 @@ public:
     /** Gain in dB at a sample position. Allocation-free, const, any thread. */
     float gainDbAt (std::int64_t position) const noexcept;
 
+    /** The same value, with a caller-owned hint (index of the next point) that makes a run of
+        increasing positions cost no search. Start a hint at 0 for each curve. */
+    float gainDbAt (std::int64_t position, std::size_t& hint) const noexcept;
+
     /** The moves alone (no regions, locks or chorus lifts); 0 without points. */
     double pointValueAt (std::int64_t position) const noexcept;
+    double pointValueAt (std::int64_t position, std::size_t& hint) const noexcept;
 
     /** True inside a Lock range, where the ride is exactly 0 dB. */
     bool inZeroRange (std::int64_t position) const noexcept;

@@ -10,10 +10,12 @@ namespace gw
 {
 namespace
 {
-// 10^(db/20), exactly 1 for 0 dB so that a neutral gain leaves samples untouched.
+// 10^(db/20) as exp(db * ln(10)/20): the same value, a good deal cheaper than pow per sample.
+// Exactly 1 for 0 dB so that a neutral gain leaves samples untouched.
 inline float dbToLinear (float db) noexcept
 {
-    return db == 0.0f ? 1.0f : (float) std::pow (10.0, (double) db / 20.0);
+    constexpr float ln10Over20 = 0.11512925464970229f;
+    return db == 0.0f ? 1.0f : std::exp (db * ln10Over20);
 }
 
 // NaN and infinities by bit pattern, so that fast-math builds still catch them.
@@ -28,11 +30,52 @@ double meanSquare (const float* const* channels, int numChannels, int numSamples
 {
     if (numChannels <= 0 || numSamples <= 0)
         return 0.0;
+    // Four partial sums break the chain of dependent additions; a meter needs no fixed order.
     double sum = 0.0;
     for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            sum += (double) channels[ch][i] * channels[ch][i];
+    {
+        const float* x = channels[ch];
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        int i = 0;
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            s0 += (double) x[i] * x[i];
+            s1 += (double) x[i + 1] * x[i + 1];
+            s2 += (double) x[i + 2] * x[i + 2];
+            s3 += (double) x[i + 3] * x[i + 3];
+        }
+        for (; i < numSamples; ++i)
+            s0 += (double) x[i] * x[i];
+        sum += (s0 + s1) + (s2 + s3);
+    }
     return sum / ((double) numChannels * numSamples);
+}
+
+// True when any sample is NaN or infinite (by bit pattern), without a branch per sample.
+bool anyNonFinite (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    std::uint32_t found = 0;
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, channels[ch] + i, sizeof bits);
+            found |= (std::uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
+        }
+    return found != 0;
+}
+
+// True when any sample is NaN or above +30 dBFS, without a branch per sample.
+bool anyRunaway (const float* const* channels, int numChannels, int numSamples) noexcept
+{
+    std::uint32_t found = 0;
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = channels[ch][i];
+            found |= (std::uint32_t) (! (std::fabs (x) <= 31.6f)); // NaN fails every comparison
+        }
+    return found != 0;
 }
 
 // A meter falls by at most 1.5 dB a block and rises at once.
@@ -100,16 +143,14 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
         guard.reset();
 
     // Non-finite input is silenced and breaks the measurement, so no hop mixes it in.
-    bool replaced = false;
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            if (isNonFinite (channels[ch][i]))
-            {
-                channels[ch][i] = 0.0f;
-                replaced = true;
-            }
-    if (replaced)
+    if (anyNonFinite (channels, numChannels, numSamples))
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < numSamples; ++i)
+                if (isNonFinite (channels[ch][i]))
+                    channels[ch][i] = 0.0f;
         capture.interrupt();
+    }
 
     // Curve pick-up: the generation is read before the pointer and what is in use is published
     // before the generation seen, so the message thread never frees a curve we may be reading.
@@ -118,8 +159,10 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     if (current != lastCurve)
     {
         previousCurve = lastCurve;
+        previousCurveHint = lastCurveHint;
         crossfadePosition = lastCurve != nullptr ? 0 : crossfadeLength;
         lastCurve = current;
+        lastCurveHint = 0;
     }
     previousCurveInUse.exchange (previousCurve);
     curveInUse.exchange (current);
@@ -157,7 +200,22 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
 
     const GainCurve* previous = previousCurve;
     float g = 0.0f;
-    for (int i = 0; i < numSamples; ++i)
+
+    // Nothing moves in this block (no ride, every smoother at rest, no aim, no fading weight):
+    // the per-sample steps would all leave the state as it is, so only the constant gain remains.
+    const bool weightAtRest = ! guard.noLongerMatches.load (std::memory_order_relaxed) || guard.rideWeight == 0.0f;
+    const bool atRest = (! rideAllowed || guard.rideWeight == 0.0f) && rideGain == 1.0f && outputGain == outTarget
+                     && aimGain == aimTarget && ! aimActive && weightAtRest;
+    if (atRest)
+    {
+        crossfadePosition = (std::int32_t) std::min<std::int64_t> (crossfadeLength, (std::int64_t) crossfadePosition + numSamples);
+        if (outputGain != 1.0f)
+            for (int ch = 0; ch < numChannels; ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    channels[ch][i] *= outputGain;
+    }
+
+    for (int i = 0; i < (atRest ? 0 : numSamples); ++i)
     {
         const std::int64_t p = info.position + i;
         const float weight = guard.advanceWeight();
@@ -172,10 +230,10 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
             }
             else
             {
-                g = curve->gainDbAt (p);
+                g = curve->gainDbAt (p, lastCurveHint);
                 if (crossfadePosition < crossfadeLength)
                 {
-                    const float gp = previous != nullptr ? previous->gainDbAt (p) : 0.0f;
+                    const float gp = previous != nullptr ? previous->gainDbAt (p, previousCurveHint) : 0.0f;
                     g = gp + (g - gp) * (float) crossfadePosition / (float) crossfadeLength;
                 }
             }
@@ -232,18 +290,7 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     }
 
     // Runaway guard: never pass on something that would hurt ears or speakers.
-    bool runaway = false;
-    for (int ch = 0; ch < numChannels && ! runaway; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = channels[ch][i];
-            if (x != x || std::fabs (x) > 31.6f)
-            {
-                runaway = true;
-                break;
-            }
-        }
-    if (runaway)
+    if (anyRunaway (channels, numChannels, numSamples))
     {
         for (int ch = 0; ch < numChannels; ++ch)
             std::fill (channels[ch], channels[ch] + numSamples, 0.0f);

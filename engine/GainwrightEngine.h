@@ -138,6 +138,9 @@ private:
 
     // The curve the stale guard compares against in this block (after the rate guard).
     const GainCurve* blockCurve = nullptr;
+    // Point-search hints of the last and previous curve (audio thread).
+    std::size_t lastCurveHint = 0;
+    std::size_t previousCurveHint = 0;
     // Last ride dB and its linear gain, so a held gain costs no power-of-ten per sample.
     float cachedRideDb = 0.0f;
     float cachedRideGain = 1.0f;

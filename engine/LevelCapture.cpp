@@ -1,5 +1,6 @@
 #include "LevelCapture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gw
@@ -49,6 +50,55 @@ void LevelCapture::interrupt() noexcept
     nextPosition = none;
 }
 
+namespace
+{
+// Runs `count` samples of the measured channels through their filters and adds them to the hop's
+// sums. Filter states and sums live in locals for the run (the sink cannot touch them here), and
+// the additions happen in sample order, so how a hop is split into runs never changes a frame.
+template <int Channels>
+void accumulate (const float* const* channels, int offset, int count, Biquad* filters, double& sumW, double& sumX,
+                 double& sumH4, double& sumH12, float& peak) noexcept
+{
+    constexpr double perChannel = 1.0 / Channels;
+    Biquad f[6 * Channels];
+    for (int j = 0; j < 6 * Channels; ++j)
+        f[j] = filters[j];
+    double w2s = sumW, x2s = sumX, h4s = sumH4, h12s = sumH12;
+    float pk = peak;
+
+    for (int i = offset; i < offset + count; ++i)
+    {
+        double w2 = 0.0, x2 = 0.0, h4 = 0.0, h12 = 0.0;
+        for (int ch = 0; ch < Channels; ++ch)
+        {
+            const double x = channels[ch][i];
+            Biquad* s = f + 6 * ch;
+            const double w = s[1].process (s[0].process (x));
+            const double a = s[3].process (s[2].process (x));
+            const double b = s[5].process (s[4].process (x));
+            w2 += w * w;
+            x2 += x * x;
+            h4 += a * a;
+            h12 += b * b;
+            const float ax = std::fabs ((float) x);
+            pk = ax > pk ? ax : pk;
+        }
+        w2s += w2 * perChannel;
+        x2s += x2 * perChannel;
+        h4s += h4 * perChannel;
+        h12s += h12 * perChannel;
+    }
+
+    for (int j = 0; j < 6 * Channels; ++j)
+        filters[j] = f[j];
+    sumW = w2s;
+    sumX = x2s;
+    sumH4 = h4s;
+    sumH12 = h12s;
+    peak = pk;
+}
+} // namespace
+
 void LevelCapture::measure (const float* const* channels, int numChannels, int numSamples,
                             std::int64_t firstPosition, FrameSink& sink) noexcept
 {
@@ -60,47 +110,28 @@ void LevelCapture::measure (const float* const* channels, int numChannels, int n
     nextPosition = firstPosition + numSamples;
 
     const int measured = numChannels < measuredChannels ? numChannels : measuredChannels;
-    const double perChannel = measured > 0 ? 1.0 / measured : 0.0;
 
-    // The hop boundary is tracked incrementally instead of dividing at every sample.
-    std::int64_t boundary = hopIndex != none ? (hopIndex + 1) * (std::int64_t) hop : 0;
-
-    for (int i = 0; i < numSamples; ++i)
+    // The block is walked in runs that end at hop boundaries, so the per-sample work has no branch.
+    int i = 0;
+    while (i < numSamples)
     {
         const std::int64_t p = firstPosition + i;
-        if (hopIndex == none || p >= boundary || p < boundary - hop)
+        const std::int64_t k = hopIndexOf (p, hop);
+        if (k != hopIndex)
         {
-            const std::int64_t k = hopIndexOf (p, hop);
-            if (k != hopIndex)
-            {
-                flush (sink);
-                hopIndex = k;
-                started = (p == k * (std::int64_t) hop);
-            }
-            boundary = (k + 1) * (std::int64_t) hop;
+            flush (sink);
+            hopIndex = k;
+            started = (p == k * (std::int64_t) hop);
         }
+        const std::int64_t boundary = (k + 1) * (std::int64_t) hop;
+        const int run = (int) std::min<std::int64_t> (numSamples - i, boundary - p);
 
-        double w2 = 0.0, x2 = 0.0, h4 = 0.0, h12 = 0.0;
-        for (int ch = 0; ch < measured; ++ch)
-        {
-            const double x = channels[ch][i];
-            auto* s = &filters[(size_t) (ch * sectionsPerChannel)];
-            const double w = s[1].process (s[0].process (x));
-            const double a = s[3].process (s[2].process (x));
-            const double b = s[5].process (s[4].process (x));
-            w2 += w * w;
-            x2 += x * x;
-            h4 += a * a;
-            h12 += b * b;
-            const float ax = std::fabs ((float) x);
-            if (ax > peak)
-                peak = ax;
-        }
-        sumWeighted += w2 * perChannel;
-        sumFull += x2 * perChannel;
-        sumAbove4k += h4 * perChannel;
-        sumAbove1k2 += h12 * perChannel;
-        ++fill;
+        if (measured == 2)
+            accumulate<2> (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
+        else if (measured == 1)
+            accumulate<1> (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
+        fill += run;
+        i += run;
     }
 
     if (fill == hop)
