@@ -4,7 +4,7 @@
 #   scripts/test.sh            everything
 #   GW_SKIP_SANITIZERS=1 scripts/test.sh   only the Release build's suite
 # Tests never see the real user folders: HOME, GW_SETTINGS_FILE and GW_STYLE_FILE point into a
-# temporary folder for the whole run. Window tests get a virtual display when none is set.
+# temporary folder for the whole run. Window tests run on a private virtual display.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,7 +36,7 @@ export XDG_CONFIG_HOME="$TEST_TMP/home/.config"
 
 run_ctest() {
     local dir="$1"; shift
-    "$ROOT/scripts/with-display.sh" ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+    "$ROOT/scripts/with-xvfb.sh" ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
 }
 
 step "tests (Release)"
