@@ -95,3 +95,20 @@ TEST_F (AimKnobTouch, WithoutACallbackItIsAPlainSlider)
     EXPECT_GT (knob.getValue(), 0.0);
 }
 } // namespace
+
+namespace
+{
+TEST (LookConstruction, StartsWithACopyOfTheLightTheme)
+{
+    GWLook look;
+    EXPECT_EQ (look.theme.name, "Light");
+    EXPECT_FALSE (look.theme.dark);
+    EXPECT_NE (&look.theme, &gw::ui::themes()[0]) << "the look holds its own copy";
+
+    // Replacing the theme is a copy into the same object, so pointers to it stay valid.
+    const gw::ui::Theme* live = &look.theme;
+    look.theme = gw::ui::themeNamed ("Dark");
+    EXPECT_EQ (live->name, "Dark");
+    EXPECT_EQ (live->argb (25), 0xFF2F6FE0u);
+}
+} // namespace
