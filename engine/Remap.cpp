@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -110,15 +111,118 @@ double matchCost (const float* f, std::size_t n, Partner&& e)
     return std::max (std::fabs (offset) - 1.0, 0.0) * 0.12 + sum / (double) counted;
 }
 
-double costAt (const float* f, std::size_t n, std::int64_t position, const DenseLevels& levels, std::int64_t shift)
+// Four levels at a time: both takes' level arrays are long and every remap walks them hundreds of
+// times, so the inner loops work on vectors of four floats (GCC and Clang vector extensions; plain
+// arithmetic on each element, nothing target-specific).
+typedef float Lanes __attribute__ ((vector_size (16)));
+typedef std::int32_t LaneMask __attribute__ ((vector_size (16)));
+
+inline LaneMask splatMask (std::int32_t x) noexcept { return LaneMask { x, x, x, x }; }
+
+inline Lanes load4 (const float* p) noexcept
+{
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+inline Lanes splat (float x) noexcept { return Lanes { x, x, x, x }; }
+inline Lanes keep (Lanes v, LaneMask m) noexcept { return (Lanes) ((LaneMask) v & m); }
+inline Lanes select (LaneMask m, Lanes a, Lanes b) noexcept { return (Lanes) (((LaneMask) a & m) | ((LaneMask) b & ~m)); }
+inline Lanes abs4 (Lanes v) noexcept { return (Lanes) ((LaneMask) v & splatMask (0x7fffffff)); }
+inline Lanes max4 (Lanes a, Lanes b) noexcept { return select (a > b, a, b); }
+inline Lanes min4 (Lanes a, Lanes b) noexcept { return select (a < b, a, b); }
+inline double sum4 (Lanes v) noexcept { return (double) v[0] + (double) v[1] + (double) v[2] + (double) v[3]; }
+
+/** The same cost where every partner and both outer neighbours lie in memory (e[-1] .. e[n]).
+    Lane sums are widened to double every 256 values so that long marks keep their precision. */
+double matchCostInMemory (const float* f, std::size_t n, const float* e, double giveUpAbove)
+{
+    constexpr std::size_t chunk = 256;
+    const Lanes voiced = splat (voicedDb), one = splat (1.0f), floor = splat (matchFloorDb);
+
+    double sumE = 0.0, sumF = 0.0, counted = 0.0, voicedInProfile = 0.0;
+    const std::size_t whole = n - n % 4;
+    for (std::size_t start = 0; start < whole; start += chunk)
+    {
+        const auto end = std::min (whole, start + chunk);
+        Lanes se {}, sf {}, c {}, v {};
+        for (auto i = start; i < end; i += 4)
+        {
+            const Lanes fi = load4 (f + i), ei = load4 (e + i);
+            const LaneMask voicedF = fi >= voiced;
+            const LaneMask m = voicedF | (ei >= voiced);
+            se += keep (ei, m);
+            sf += keep (fi, m);
+            c += keep (one, m);
+            v += keep (one, voicedF);
+        }
+        sumE += sum4 (se);
+        sumF += sum4 (sf);
+        counted += sum4 (c);
+        voicedInProfile += sum4 (v);
+    }
+    for (auto i = whole; i < n; ++i)
+    {
+        if (f[i] < voicedDb && e[i] < voicedDb)
+            continue;
+        sumE += e[i];
+        sumF += f[i];
+        counted += 1.0;
+        voicedInProfile += f[i] >= voicedDb ? 1.0 : 0.0;
+    }
+    if (counted < 8.0 || voicedInProfile < 8.0)
+        return infinity;
+
+    const double offset = (sumE - sumF) / counted;
+    const double offsetCost = std::max (std::fabs (offset) - 1.0, 0.0) * 0.12;
+    const Lanes off = splat ((float) offset);
+    double sum = 0.0;
+    // Every term is at least 0, so a partial sum is a lower bound of the cost: a caller that only
+    // needs to know whether the cost stays at or below giveUpAbove learns it early.
+    constexpr std::size_t checkEvery = 64;
+    for (std::size_t start = 0; start < whole; start += checkEvery)
+    {
+        if (offsetCost + sum / counted > giveUpAbove)
+            return offsetCost + sum / counted;
+        const auto end = std::min (whole, start + checkEvery);
+        Lanes acc {};
+        for (auto i = start; i < end; i += 4)
+        {
+            const Lanes fi = load4 (f + i), ei = load4 (e + i);
+            const LaneMask m = (fi >= voiced) | (ei >= voiced);
+            // A level may meet its partner or either neighbour: a hop of timing slack.
+            const Lanes r = max4 (fi, floor) + off;
+            const Lanes d0 = abs4 (r - max4 (load4 (e + i - 1), floor));
+            const Lanes d1 = abs4 (r - max4 (ei, floor));
+            const Lanes d2 = abs4 (r - max4 (load4 (e + i + 1), floor));
+            acc += keep (min4 (d1, min4 (d0, d2)), m);
+        }
+        sum += sum4 (acc);
+    }
+    for (auto i = whole; i < n; ++i)
+    {
+        if (f[i] < voicedDb && e[i] < voicedDb)
+            continue;
+        const float r = std::max (matchFloorDb, f[i]) + (float) offset;
+        const float d0 = std::fabs (r - std::max (matchFloorDb, e[(std::ptrdiff_t) i - 1]));
+        const float d1 = std::fabs (r - std::max (matchFloorDb, e[i]));
+        const float d2 = std::fabs (r - std::max (matchFloorDb, e[i + 1]));
+        sum += std::min (d1, std::min (d0, d2));
+    }
+    return offsetCost + sum / counted;
+}
+
+/** giveUpAbove: the caller only needs the exact cost when it is at most this; above it, any value
+    above it may come back. */
+double costAt (const float* f, std::size_t n, std::int64_t position, const DenseLevels& levels, std::int64_t shift,
+               double giveUpAbove = infinity)
 {
     const __int128 base = (__int128) position + shift; // profile value i meets hop base + i
     const auto size = (std::int64_t) levels.levels.size();
     const __int128 index = base - levels.first;
     if (index >= 1 && index + (__int128) n + 1 <= size)
     {
-        const float* p = levels.levels.data() + (std::ptrdiff_t) index;
-        return matchCost (f, n, [p] (std::int64_t i) { return p[i]; });
+        return matchCostInMemory (f, n, levels.levels.data() + (std::ptrdiff_t) index, giveUpAbove);
     }
     return matchCost (f, n, [&] (std::int64_t i) {
         const __int128 k = index + i;
@@ -218,7 +322,11 @@ private:
         const auto lo = newFirst - b - margin, hi = newFirst + newLength - a + margin;
         for (auto o = lo; o <= hi; o += coarseStep)
         {
-            const double raw = cost (o);
+            // Only a cost that could be kept as a rival or beat the best matters here.
+            const double needed = std::max (largestRivalCost, bestC - distance (o));
+            const double raw = costAt (profile.data(), profile.size(), position, padded, o, needed);
+            if (raw > needed)
+                continue;
             if (raw <= largestRivalCost)
                 kept.push_back ({ o, raw });
             const double c = raw + distance (o);
@@ -283,41 +391,35 @@ std::int64_t markSpanHops (const LockRange& m, std::int64_t hop) noexcept
     return b > a ? saturate ((__int128) b - a) : 1;
 }
 
-/** Lane sums of |x - y| over pairs that are not both below -60 dB, widened to double every few
-    hundred values so that a long take keeps its precision. */
+/** Sums |x - y| over pairs that are not both below -60 dB, and counts them; lane sums are widened
+    to double every 256 values so that a long take keeps its precision. */
 void addPairs (const float* x, const float* y, std::int64_t n, double& sum, std::int64_t& count) noexcept
 {
-    constexpr int lanes = 8;
     constexpr std::int64_t chunk = 256;
-    for (std::int64_t start = 0; start < n; start += chunk)
+    const Lanes voiced = splat (voicedDb), one = splat (1.0f);
+    const std::int64_t whole = n - n % 4;
+    double counted = 0.0;
+    for (std::int64_t start = 0; start < whole; start += chunk)
     {
-        const auto end = std::min (n, start + chunk);
-        float acc[lanes] = {};
-        int cnt[lanes] = {};
-        auto i = start;
-        for (; i + lanes <= end; i += lanes)
-            for (int l = 0; l < lanes; ++l)
-            {
-                const float a = x[i + l], b = y[i + l];
-                const bool counted = a >= voicedDb || b >= voicedDb;
-                acc[l] += counted ? std::fabs (a - b) : 0.0f;
-                cnt[l] += counted ? 1 : 0;
-            }
-        for (; i < end; ++i)
+        const auto end = std::min (whole, start + chunk);
+        Lanes acc {}, cnt {};
+        for (auto i = start; i < end; i += 4)
         {
-            const float a = x[i], b = y[i];
-            if (a >= voicedDb || b >= voicedDb)
-            {
-                acc[0] += std::fabs (a - b);
-                ++cnt[0];
-            }
+            const Lanes a = load4 (x + i), b = load4 (y + i);
+            const LaneMask m = (a >= voiced) | (b >= voiced);
+            acc += keep (abs4 (a - b), m);
+            cnt += keep (one, m);
         }
-        for (int l = 0; l < lanes; ++l)
-        {
-            sum += acc[l];
-            count += cnt[l];
-        }
+        sum += sum4 (acc);
+        counted += sum4 (cnt);
     }
+    for (auto i = whole; i < n; ++i)
+        if (x[i] >= voicedDb || y[i] >= voicedDb)
+        {
+            sum += std::fabs (x[i] - y[i]);
+            counted += 1.0;
+        }
+    count += (std::int64_t) counted;
 }
 } // namespace
 
