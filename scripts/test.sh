@@ -22,7 +22,6 @@ export CCACHE_DIR="${CCACHE_DIR:-${HOME:-/root}/.cache/ccache}"
 
 step "build (Release)"
 "$ROOT/scripts/build.sh"
-python3 "$ROOT/scripts/make-example-take.py" "$ROOT/build/example-take.wav"
 
 # ---- the temporary user folders ------------------------------------------------------------
 TEST_TMP="$(mktemp -d "${TMPDIR:-/tmp}/gainwright-tests.XXXXXX")"
@@ -34,13 +33,18 @@ export GW_SETTINGS_FILE="$TEST_TMP/home/settings.json"
 export GW_STYLE_FILE="$TEST_TMP/home/style.json"
 export XDG_CONFIG_HOME="$TEST_TMP/home/.config"
 
+# A failing stage does not stop the later ones, so one run reports everything; the script fails
+# at the end when any stage failed.
+failed=()
 run_ctest() {
-    local dir="$1"; shift
-    "$ROOT/scripts/with-xvfb.sh" ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"
+    local name="$1" dir="$2"; shift 2
+    if ! "$ROOT/scripts/with-xvfb.sh" ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@"; then
+        failed+=("$name")
+    fi
 }
 
 step "tests (Release)"
-run_ctest "$ROOT/build"
+run_ctest "Release" "$ROOT/build"
 
 if [ "${GW_SKIP_SANITIZERS:-0}" != "1" ]; then
     export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
@@ -57,9 +61,13 @@ if [ "${GW_SKIP_SANITIZERS:-0}" != "1" ]; then
         if [ -n "$suites" ]; then
             GW_BUILD_DIR="$dir" GW_BUILD_TARGETS="$suites" "$ROOT/scripts/build.sh"
             step "tests ($sanitizer sanitizer: $SANITIZE_LABELS)"
-            run_ctest "$dir" -L "$SANITIZE_LABELS"
+            run_ctest "$sanitizer sanitizer" "$dir" -L "$SANITIZE_LABELS"
         fi
     done
 fi
 
+if [ ${#failed[@]} -gt 0 ]; then
+    step "FAILED: ${failed[*]} (after $(( $(date +%s) - started )) s)"
+    exit 1
+fi
 step "all tests passed in $(( $(date +%s) - started )) s"

@@ -332,9 +332,14 @@ def case_binary(ctx, plugin, compare_texts):
     check(read_wav(hosted)["data"] == read_wav(ridden)["data"], "the binary rides the project differently")
     with open(state, "rb") as a, open(state_back, "rb") as b:
         check(a.read() == b.read(), "the binary returned a different project state")
-    # Analysing needs the Analyze button, which no hosted binary offers.
-    p = ctx.run("capture", take, "--plugin", plugin, expect=2)
-    check("Analyze" in p.stderr, "capture --plugin: " + p.stderr)
+    # ride --plugin analyses in process and rides through the binary: the same audio again.
+    through = ctx.path("through.wav")
+    ctx.run("ride", take, through, "--speed", "0", "--plugin", plugin)
+    check(read_wav(through)["data"] == read_wav(ridden)["data"], "ride --plugin rides differently")
+    # Capturing and planning print what only the linked processor can tell.
+    for command in ("capture", "plan"):
+        p = ctx.run(command, take, "--plugin", plugin, expect=2)
+        check("Analyze" in p.stderr, command + " --plugin: " + p.stderr)
 
 
 def case_vst3(ctx):

@@ -9,6 +9,7 @@ juce::String usageText()
            "  capture IN.wav                   press Analyze, play IN once, print the frames captured\n"
            "  plan IN.wav [--json FILE]        analyse IN and print the ride plan\n"
            "  ride IN.wav OUT.wav              analyse IN, play it again and write the ridden OUT\n"
+           "                                   (with --plugin: analysed in process, ridden through the binary)\n"
            "  play IN.wav OUT.wav --state-in F play IN once through a processor that loaded the state F\n"
            "  check --plugin PATH              load a built VST3 or LV2, print buses and parameters,\n"
            "                                   process audio and report the size of its state\n"

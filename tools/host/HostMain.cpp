@@ -10,24 +10,99 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
-int runPluginHost (char** argv)
+juce::File pluginHostFile()
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto helper = self.getSiblingFile ("gainwright-plugin-host");
-    if (! helper.existsAsFile())
-    {
-        std::cerr << "gainwright-host: " << helper.getFullPathName() << " is missing (build the target gainwright-plugin-host)" << std::endl;
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("gainwright-plugin-host");
+}
+
+bool pluginHostMissing()
+{
+    if (pluginHostFile().existsAsFile())
+        return false;
+    std::cerr << "gainwright-host: " << pluginHostFile().getFullPathName()
+              << " is missing (build the target gainwright-plugin-host)" << std::endl;
+    return true;
+}
+
+/** Replaces this process by the plug-in host with the same command line. */
+int execPluginHost (char** argv)
+{
+    if (pluginHostMissing())
         return 1;
-    }
-    const auto path = helper.getFullPathName().toStdString();
+    const auto path = pluginHostFile().getFullPathName().toStdString();
     argv[0] = const_cast<char*> (path.c_str());
     ::execv (path.c_str(), argv);
     std::cerr << "gainwright-host: cannot run " << path << std::endl;
     return 1;
+}
+
+/** Runs the plug-in host with these arguments (no shell) and returns its exit code. */
+int runPluginHost (const std::vector<std::string>& args)
+{
+    if (pluginHostMissing())
+        return 1;
+    const auto path = pluginHostFile().getFullPathName().toStdString();
+    std::vector<char*> argv;
+    argv.push_back (const_cast<char*> (path.c_str()));
+    for (const auto& a : args)
+        argv.push_back (const_cast<char*> (a.c_str()));
+    argv.push_back (nullptr);
+    std::cout.flush();
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execv (path.c_str(), argv.data());
+        ::_exit (127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid (child, &status, 0) != child)
+        return 1;
+    return WIFEXITED (status) ? WEXITSTATUS (status) : 1;
+}
+
+/** ride --plugin: Analyze is no parameter of a hosted binary, so the take is analysed in process;
+    the project that analysis produced is then played through the binary, which writes OUT. */
+int rideThroughPlugin (const host::CommandLine& c)
+{
+    if (c.positional.size() != 2)
+    {
+        std::cerr << "gainwright-host: ride needs 2 files\n" << host::usageText();
+        return 2;
+    }
+    const juce::TemporaryFile state ("gainwright-ride.state");
+    const juce::TemporaryFile analysed (".wav");
+    int rc = 0;
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        auto inProcess = c;
+        inProcess.plugin = {};
+        inProcess.positional.set (1, analysed.getFile().getFullPathName());
+        inProcess.stateOut = state.getFile().getFullPathName();
+        std::cout << "analysing in process (Analyze is no parameter of a hosted binary)" << std::endl;
+        rc = host::runRide (inProcess);
+    }
+    if (rc != 0)
+        return rc;
+
+    std::vector<std::string> args { "play", c.positional[0].toStdString(), c.positional[1].toStdString(),
+                                    "--state-in", state.getFile().getFullPathName().toStdString(),
+                                    "--plugin", c.plugin.toStdString(),
+                                    "--block", std::to_string (c.play.blockSize),
+                                    "--speed", juce::String (c.play.speed).toStdString() };
+    if (c.stateOut.isNotEmpty())
+    {
+        args.push_back ("--state-out");
+        args.push_back (c.stateOut.toStdString());
+    }
+    std::cout << "riding through " << c.plugin << std::endl;
+    return runPluginHost (args);
 }
 } // namespace
 
@@ -45,7 +120,7 @@ int main (int argc, char** argv)
         return 2;
     }
     if (c.plugin.isNotEmpty())
-        return runPluginHost (argv);
+        return c.command == "ride" ? rideThroughPlugin (c) : execPluginHost (argv);
 
     const juce::ScopedJuceInitialiser_GUI juce;
     if (c.command == "params")

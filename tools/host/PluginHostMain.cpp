@@ -255,8 +255,8 @@ int main (int argc, char** argv)
     if (c.command == "capture" || c.command == "plan" || c.command == "ride")
     {
         fail (c.command + " presses Analyze, which a hosted binary does not offer (it is no parameter): run it "
-              "without --plugin, save the project with ride --state-out F, and play it through the binary with "
-              "play IN OUT --state-in F --plugin PATH");
+              "without --plugin; ride --plugin analyses in process and rides through the binary, and "
+              "play IN OUT --state-in F --plugin PATH plays a saved project through it");
         return 2;
     }
 
