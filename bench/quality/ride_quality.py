@@ -435,8 +435,12 @@ def main():
                 # What the ride itself did to the pauses, without the constant aim trim.
                 pause_ride = (db(sum(after_k[h] for h in pauses)) - db(sum(before_k[h] for h in pauses)) - aim_db
                               if pauses else float("nan"))
+                # The processor's own figure of the loudness change against the change measured here.
+                audible = [h for h in range(min(len(before_k), len(after_k))) if db(before_k[h]) > -50.0]
+                measured = (db(sum(after_k[h] for h in audible)) - db(sum(before_k[h] for h in audible)) - aim_db
+                            if audible else 0.0)
                 rows.append((name, label, len(phrases), before, after, step, len(plan.get("moves", [])), errors,
-                             pause_ride))
+                             pause_ride, (overall, measured)))
         report(rows)
     finally:
         if not opts.keep and not opts.work:
@@ -446,19 +450,21 @@ def main():
 def report(rows):
     print()
     print(f"{'take':16} {'settings':9} {'phr':>3} {'spread LU':>15} {'worst LU':>15} {'pauses LU':>17} "
-          f"{'pause ride':>10} {'max step/10ms':>13} {'moves':>5} {'plan check dB (n, mean, worst)':>30}")
-    for name, label, n, before, after, step, moves, errors, pause_ride in rows:
+          f"{'pause ride':>10} {'max step/10ms':>13} {'moves':>5} {'plan check dB (n, mean, worst)':>30} "
+          f"{'overall ride (shown, measured)':>30}")
+    for name, label, n, before, after, step, moves, errors, pause_ride, overall in rows:
         check = "-"
         if errors:
             mean = sum(errors) / len(errors)
             worst = max(errors, key=abs)
             check = f"{len(errors)}, {mean:+.2f}, {worst:+.2f}"
         print(f"{name:16} {label:9} {n:3d} {before[0]:6.2f} -> {after[0]:5.2f} {before[1]:6.2f} -> {after[1]:5.2f} "
-              f"{before[2]:+7.1f} -> {after[2]:+6.1f} {pause_ride:+10.2f} {step:13.2f} {moves:5d} {check:>30}")
+              f"{before[2]:+7.1f} -> {after[2]:+6.1f} {pause_ride:+10.2f} {step:13.2f} {moves:5d} {check:>30} {overall[0]:+14.1f}, {overall[1]:+5.2f}")
     print("\nspread: standard deviation of per-phrase K-weighted loudness; worst: largest distance from the median;")
     print("pauses: loudness between phrases relative to the median phrase; pause ride: the gain the ride gave the")
     print("pauses (aim trim taken out); max step: largest gain change between consecutive 10 ms hops;")
-    print("plan check: measured gain over steady moves minus (applied gain + aim trim).")
+    print("plan check: measured gain over steady moves minus (applied gain + aim trim); overall ride: the take")
+    print("figure the processor shows against the K-weighted change measured over the audible hops.")
 
 
 if __name__ == "__main__":
