@@ -202,7 +202,7 @@ public:
     juce::String styleId;
     juce::String themeName { "Light" };
     float scale = 1.0f;
-    std::int32_t planner = 4;
+    std::atomic<std::int32_t> planner { 4 }; // atomic: currentSettings reads it without the edit lock
     std::int32_t reviewFilter = 0;
     bool showSmall = false;
     juce::String preset { "Default" };

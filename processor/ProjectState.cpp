@@ -237,7 +237,8 @@ bool decodeFrames (const juce::String& text, int recordBytes, gw::AnalysisData& 
 
 // ---- the wrapper ------------------------------------------------------------------------
 
-/** The XML of a state block, or nothing when it is not one: too short, no magic, unparsable.
+/** The XML of a state block, or nothing when it is not one: too short, no magic, XML that is not
+    well-formed or not whole.
     The length field is not trusted; the text runs to the first zero byte or the block's end. */
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
@@ -266,8 +267,14 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
         xmlText = juce::String::fromUTF8 (copy.get(), (int) length);
     }
 
-    auto xml = juce::parseXML (xmlText);
-    if (xml == nullptr || ! xml->hasTagName ("Gainwright"))
+    // The framework's parser carries on over many faults and accepts a document cut short after
+    // any complete element; a state that is not whole is not read at all.
+    juce::XmlDocument document (xmlText);
+    auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! xml->hasTagName ("Gainwright"))
+        return nullptr;
+    const auto ending = xmlText.trimEnd();
+    if (! ending.endsWith ("</Gainwright>") && ! ending.endsWith ("/>"))
         return nullptr;
     return xml;
 }

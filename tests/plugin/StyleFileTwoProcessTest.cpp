@@ -1,0 +1,101 @@
+// Two processes writing the style file at the same time: the inter-process lock must make every
+// read-modify-write see the other's songs, so no song is lost. The second process is this test
+// binary again, running only the helper test below.
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+constexpr const char* roleVariable = "GW_STYLE_WRITER_HELPER";
+constexpr int songsPerProcess = 60;
+
+juce::File sharedFolder() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+juce::File readyFlag() { return sharedFolder().getChildFile ("helper-ready"); }
+juce::File goFlag() { return sharedFolder().getChildFile ("go"); }
+
+bool waitFor (const juce::File& flag, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (! flag.exists())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+juce::String songName (const juce::String& prefix, int i) { return prefix + juce::String (i).paddedLeft ('0', 3); }
+
+/** Writes songs one after another through the tick's write, each with its own statistics. */
+void writeSongs (const juce::String& prefix)
+{
+    GainwrightProcessor p;
+    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    for (int i = 0; i < songsPerProcess; ++i)
+    {
+        auto plan = std::make_shared<gw::Plan>();
+        plan->style[0] = { 0.5f, i + 1 };
+        auto view = std::make_shared<GainwrightProcessor::View>();
+        view->plan = plan;
+        p.storeView (view);
+        p.styleId = songName (prefix, i);
+        p.writeStyleIfChanged();
+        ASSERT_TRUE (p.styleSnapshotValid) << "write " << i << " failed";
+    }
+}
+} // namespace
+
+TEST (StyleFileTwoProcesses, HelperWritesItsSongs)
+{
+    if (std::getenv (roleVariable) == nullptr)
+        GTEST_SKIP() << "runs only inside the two-process test";
+    ASSERT_TRUE (readyFlag().create());
+    ASSERT_TRUE (waitFor (goFlag(), 30000));
+    writeSongs ("helper");
+}
+
+TEST (StyleFileTwoProcesses, ConcurrentWritersLoseNoSong)
+{
+    if (std::getenv (roleVariable) != nullptr)
+        GTEST_SKIP() << "this is the helper process";
+
+    auto folder = juce::File::createTempFile ("gw-style2");
+    ASSERT_TRUE (folder.createDirectory());
+    setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
+    const auto style = folder.getChildFile ("style.json");
+    setenv ("GW_STYLE_FILE", style.getFullPathName().toRawUTF8(), 1);
+
+    // The helper inherits this environment: the same HOME and style file.
+    setenv (roleVariable, "1", 1);
+    juce::ChildProcess helper;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const bool started = helper.start (juce::StringArray { self.getFullPathName(),
+                                                           "--gtest_filter=StyleFileTwoProcesses.HelperWritesItsSongs" });
+    unsetenv (roleVariable);
+    ASSERT_TRUE (started);
+
+    ASSERT_TRUE (waitFor (readyFlag(), 60000)) << helper.readAllProcessOutput();
+    ASSERT_TRUE (goFlag().create());
+    writeSongs ("parent");
+
+    const auto output = helper.readAllProcessOutput();
+    ASSERT_TRUE (helper.waitForProcessToFinish (60000));
+    ASSERT_EQ (helper.getExitCode(), 0u) << output;
+
+    const auto songs = GainwrightProcessor::readStyleJson (style)["songs"];
+    ASSERT_NE (songs.getDynamicObject(), nullptr);
+    EXPECT_EQ (songs.getDynamicObject()->getProperties().size(), 2 * songsPerProcess);
+    for (const auto* prefix : { "parent", "helper" })
+        for (int i = 0; i < songsPerProcess; ++i)
+        {
+            const auto song = songs[juce::Identifier (songName (prefix, i))];
+            EXPECT_EQ ((int) song[0][1], i + 1) << prefix << i;
+        }
+    folder.deleteRecursively();
+}
