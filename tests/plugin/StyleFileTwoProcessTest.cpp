@@ -11,7 +11,7 @@
 namespace
 {
 constexpr const char* roleVariable = "GW_STYLE_WRITER_HELPER";
-constexpr int songsPerProcess = 60;
+constexpr int songsPerProcess = 150;
 
 juce::File sharedFolder() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 juce::File readyFlag() { return sharedFolder().getChildFile ("helper-ready"); }
@@ -24,7 +24,7 @@ bool waitFor (const juce::File& flag, int milliseconds)
     {
         if (juce::Time::getMillisecondCounter() > end)
             return false;
-        juce::Thread::sleep (1);
+        juce::Thread::yield(); // both writers should start as close together as possible
     }
     return true;
 }
