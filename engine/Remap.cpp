@@ -59,7 +59,10 @@ bool withinHopRange (std::int64_t hop) noexcept
 
 float levelOf (const Frame& f) noexcept
 {
-    return (float) std::max ((double) DenseLevels::missingDb, powerToDb (f.weighted));
+    // A power that is not a finite number (a damaged project) would poison every sum it enters:
+    // such a hop counts as one without a frame.
+    const double db = powerToDb (f.weighted);
+    return std::isfinite (db) ? (float) std::max ((double) DenseLevels::missingDb, db) : DenseLevels::missingDb;
 }
 
 /** Voiced hops (level above -60 dB) of a take in [a, b), counted up to `enough`; walks only the
@@ -382,7 +385,10 @@ private:
 /** Padding that keeps a mark's whole coarse search inside the padded array. */
 std::int64_t paddingFor (std::int64_t longestSpanHops) noexcept
 {
-    return std::min<std::int64_t> (longestSpanHops, DenseLevels::maxHops) + 2 * margin + 8;
+    // Windows of longer marks that reach past the padding are read element by element instead; the
+    // padding never grows with a mark no search would take on.
+    constexpr std::int64_t largestPadding = std::int64_t (1) << 16;
+    return std::min (longestSpanHops, largestPadding) + 2 * margin + 8;
 }
 
 std::int64_t markSpanHops (const LockRange& m, std::int64_t hop) noexcept

@@ -12,7 +12,8 @@
 namespace gw
 {
 /** A take's levels as one value per hop from its first to its last hop index: a hop without a
-    frame holds -90 dB, a frame the level of its weighted power floored at -90 dB.
+    frame holds -90 dB, a frame the level of its weighted power floored at -90 dB (a power that is
+    not a finite number counts as no frame).
 
     A take whose span could not be held in memory with a sensible bound (frames hours apart, or hop
     indexes near the ends of the 64-bit range, as only a damaged or hand-made project can carry)

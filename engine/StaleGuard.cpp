@@ -55,12 +55,20 @@ void StaleGuard::onHop (std::int64_t hopIndex, const Frame& frame, const GainCur
 
     const auto live = (float) powerToDb (frame.weighted);
     const auto ref = it->level;
+    // A level that is not a number (absurd input, a damaged take) would break the ordering the
+    // statistics rely on; such a hop says nothing about the audio anyway.
+    if (! std::isfinite (live) || ! std::isfinite (ref))
+        return;
     if (silence >= std::max (live, ref))
         return; // both quiet: silence says nothing about whether it is the same audio
 
     // Tone only where both are clearly above the threshold, where the 4 kHz share means something.
     if (std::min (live, ref) > silence + 12.0f)
-        push (toneRing, tonePos, toneCount, toneOf (frame.above4k, frame.full) - it->tone);
+    {
+        const float toneDifference = toneOf (frame.above4k, frame.full) - it->tone;
+        if (std::isfinite (toneDifference))
+            push (toneRing, tonePos, toneCount, toneDifference);
+    }
 
     const bool enoughBefore = levelCount >= 11;
     push (levelRing, levelPos, levelCount, live - ref);

@@ -270,6 +270,19 @@ TEST (RemapBounds, MarksWithAbsurdEndsComeBackFlaggedAndQuickly)
     EXPECT_EQ (r.unconfirmed, 3);
 }
 
+TEST (RemapBounds, FramesWithPowersThatAreNotNumbersNeverCrashARemap)
+{
+    const auto part = singing (2000, 17);
+    auto damaged = takeOf (part, 0);
+    damaged.frames[600].weighted = std::numeric_limits<float>::infinity();
+    damaged.frames[601].weighted = std::numeric_limits<float>::quiet_NaN();
+    const auto moved = takeOf (part, 40);
+    EXPECT_EQ (gw::estimateShift (damaged, moved), 40);
+    const auto r = gw::remapMarks ({ markOverHops (550, 700), markOverHops (1200, 1300) }, damaged, moved, 40);
+    EXPECT_EQ (r.marks[1], markOverHops (1240, 1340));
+    EXPECT_EQ (gw::remapMarks ({ markOverHops (550, 700) }, moved, damaged, -40).marks.size(), 1u);
+}
+
 // ---- mergeRanges, the level reference ------------------------------------------------------
 
 TEST (MergeRanges, JoinsOverlappingAndTouchingRangesAndKeepsFlags)

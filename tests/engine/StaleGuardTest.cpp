@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -174,6 +175,24 @@ TEST (StaleGuard, TheRideWeightFadesOutOverAFifthOfASecondAndOnlyAPreparationRes
     g.prepare (44100.0);
     EXPECT_EQ (g.advanceWeight(), 1.0f);
     EXPECT_FLOAT_EQ (g.weightStep, 1.0f / 8820.0f);
+}
+
+TEST (StaleGuard, LevelsThatAreNotNumbersAreIgnored)
+{
+    auto curve = curveOf (voicedLevels (100, 5));
+    curve->refs[3].level = std::numeric_limits<float>::infinity();
+    curve->refs[4].tone = std::numeric_limits<float>::quiet_NaN();
+    gw::StaleGuard g;
+    gw::Frame overflowing = frameOf (-20.0);
+    overflowing.weighted = std::numeric_limits<float>::infinity();
+    g.onHop (0, overflowing, *curve, silence);
+    g.onHop (3, frameOf (-20.0), *curve, silence);
+    EXPECT_EQ (g.levelCount, 0);
+    g.onHop (4, frameOf (curve->refs[4].level), *curve, silence); // its level counts, its tone does not
+    EXPECT_EQ (g.levelCount, 1);
+    EXPECT_EQ (g.toneCount, 0);
+    play (g, *curve, 100, [] (int) { return 0.0; });
+    EXPECT_FALSE (g.noLongerMatches.load());
 }
 
 TEST (StaleGuardStats, MedianAndSpreadOfTheNewestValuesAcrossTheRingEdge)
