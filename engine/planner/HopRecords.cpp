@@ -44,6 +44,7 @@ namespace
         r.peakDb = peakToDb (c.peak);
         r.presencePower = c.above1k2;
         r.fullPower = c.full;
+        r.fromFrame = 1;
         return r;
     }
 }

@@ -33,21 +33,26 @@ namespace
         std::vector<double> difference;
     };
 
-    bool fillHops (const AnalysisData& analysis, const Plan& plan, Hops& h)
+    bool fillHops (const std::vector<F>& records, const Plan& plan, Hops& h)
     {
-        const std::int64_t f = analysis.frames.begin()->first;
-        const std::size_t n = analysis.frames.size();
-        h.rel.reserve (n);
-        h.power.reserve (n);
-        h.presence.reserve (n);
-        for (const auto& [hop, frame] : analysis.frames)
+        // The records hold every frame's powers, already read as silence where they were not usable
+        // numbers; the records filled in across short gaps are no frames and stay out.
+        const std::int64_t f = records.front().hop;
+        std::size_t frames = 0;
+        for (const auto& r : records)
+            frames += r.fromFrame;
+        h.rel.reserve (frames);
+        h.power.reserve (frames);
+        h.presence.reserve (frames);
+        for (const auto& r : records)
         {
-            h.rel.push_back ((std::int64_t) ((std::uint64_t) hop - (std::uint64_t) f));
-            const float p = frame.weighted;
-            h.power.push_back ((std::isfinite (p) && p > 0.0f) ? (double) p : 0.0);
-            const float q = frame.above1k2;
-            h.presence.push_back ((std::isfinite (q) && q >= 0.0f) ? (double) q : -1.0);
+            if (! r.fromFrame)
+                continue;
+            h.rel.push_back ((std::int64_t) ((std::uint64_t) r.hop - (std::uint64_t) f));
+            h.power.push_back ((double) r.power);
+            h.presence.push_back ((double) r.presencePower);
         }
+        const std::size_t n = h.rel.size();
 
         // Apply the suggestions; segments are in time order, so one pointer walks the hops.
         std::size_t k = 0;
@@ -121,7 +126,10 @@ namespace
             if (h.loud[i])
                 loudIdx.push_back (i);
 
+        // The loud hops within reach of a block, kept sorted as the reach slides on.
         std::vector<double> window;
+        auto insert = [&window] (double v) { window.insert (std::upper_bound (window.begin(), window.end(), v), v); };
+        auto erase = [&window] (double v) { window.erase (std::lower_bound (window.begin(), window.end(), v)); };
         std::size_t lo = 0, hi = 0;
         std::size_t i = 0;
         while (i < n)
@@ -129,30 +137,18 @@ namespace
             const std::int64_t b = (h.rel[i] / 5) * 5;
             std::size_t blockEnd = i;
             bool anyLoud = false;
-            while (blockEnd < n && h.rel[blockEnd] < b + 5)
-            {
-                // Advance outside the || so that a loud hop does not stop the walk.
-                anyLoud = anyLoud || h.loud[blockEnd];
-                ++blockEnd;
-            }
+            for (; blockEnd < n && h.rel[blockEnd] < b + 5; ++blockEnd)
+                anyLoud = anyLoud || h.loud[blockEnd] != 0;
             if (anyLoud)
             {
-                while (lo < loudIdx.size() && h.rel[loudIdx[lo]] < b - 150)
-                    ++lo;
-                if (hi < lo)
-                    hi = lo;
                 while (hi < loudIdx.size() && h.rel[loudIdx[hi]] < b + 150)
-                    ++hi;
-                if (hi - lo >= 31)
+                    insert (h.local[loudIdx[hi++]]);
+                while (lo < hi && h.rel[loudIdx[lo]] < b - 150)
+                    erase (h.local[loudIdx[lo++]]);
+                if (window.size() >= 31)
                 {
-                    window.clear();
-                    for (std::size_t j = lo; j < hi; ++j)
-                        window.push_back (h.local[loudIdx[j]]);
                     const std::size_t m = window.size() / 2;
-                    std::nth_element (window.begin(), window.begin() + (std::ptrdiff_t) m, window.end());
-                    double reference = window[m];
-                    if (window.size() % 2 == 0)
-                        reference = 0.5 * (reference + *std::max_element (window.begin(), window.begin() + (std::ptrdiff_t) m));
+                    const double reference = window.size() % 2 == 1 ? window[m] : 0.5 * (window[m - 1] + window[m]);
                     for (std::size_t k = i; k < blockEnd; ++k)
                         if (h.loud[k])
                             h.difference[k] = h.local[k] - reference;
@@ -373,18 +369,18 @@ namespace
     }
 }
 
-void cutLevelSlips (const AnalysisData& analysis, const Tuning& t, const UserEdits& edits, Plan& plan)
+void cutLevelSlips (const Work& w, const Tuning& t, const UserEdits& edits, Plan& plan)
 {
-    if (t.version < 4 || ! t.findsSlipsAndLongPhrases() || analysis.frames.empty())
+    if (t.version < 4 || ! t.findsSlipsAndLongPhrases() || w.records.empty())
         return;
-    const std::int64_t f = analysis.frames.begin()->first;
-    const std::int64_t l = analysis.frames.rbegin()->first;
+    const std::int64_t f = w.records.front().hop;
+    const std::int64_t l = w.records.back().hop;
     const std::uint64_t span = (std::uint64_t) l - (std::uint64_t) f + 1u;
     if (span < 60 || span > largestSpan)
         return;
 
     Hops h;
-    if (! fillHops (analysis, plan, h))
+    if (! fillHops (w.records, plan, h))
         return;
     localLevels (h);
     differences (h);

@@ -32,6 +32,7 @@ namespace
             {
                 const double sum = w.activePowerPrefix[(std::size_t) (x + bl)] - w.activePowerPrefix[(std::size_t) x];
                 w.blocks.push_back ({ x + bl / 2, (float) dbOfPower (sum / (double) count) });
+                w.blockPower.push_back (std::pow (10.0, (double) w.blocks.back().levelDb / 10.0));
             }
         }
     }

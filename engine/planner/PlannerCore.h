@@ -78,6 +78,7 @@ struct F
     float fullPower = 0.0f;
     std::uint8_t active = 0;
     std::uint8_t onset = 0;
+    std::uint8_t fromFrame = 0; // 0 for records filled in across a short gap
 };
 
 struct SegIdx
@@ -134,6 +135,7 @@ struct Work
     std::vector<double> activePowerPrefix;           // S: sum of active power of records [0, i)
     std::vector<std::int64_t> activeCountPrefix;     // C: number of active records in [0, i)
     std::vector<Blk> blocks;
+    std::vector<double> blockPower; // 10^(level / 10) of each block
 };
 
 // Stages, in the order build runs them.
@@ -144,7 +146,7 @@ void measurePhrases (const Tuning& t, Work& w, Plan& plan);
 // How clearly each phrase stands on its own (part of measurePhrases).
 void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate);
 void planPhrase (std::size_t phraseIndex, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan);
-void cutLevelSlips (const AnalysisData& analysis, const Tuning& t, const UserEdits& edits, Plan& plan);
+void cutLevelSlips (const Work& w, const Tuning& t, const UserEdits& edits, Plan& plan);
 void applyLearnedStyle (const UserEdits& edits, Plan& plan);
 
 // Body statistics over a set of record ranges.

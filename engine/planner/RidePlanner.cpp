@@ -37,7 +37,7 @@ Plan RidePlanner::build (const AnalysisData& analysis, const Settings& settings,
         suggestMoves (pw, t, w, edits, plan);
     }
 
-    cutLevelSlips (analysis, t, edits, plan);
+    cutLevelSlips (w, t, edits, plan);
     applyLearnedStyle (edits, plan);
     return plan;
 }

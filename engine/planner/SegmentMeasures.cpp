@@ -52,7 +52,7 @@ namespace
                 break;
             if (d <= wide)
             {
-                sum += std::pow (10.0, (double) it->levelDb / 10.0);
+                sum += w.blockPower[(std::size_t) (it - blocks.begin())];
                 ++sumCount;
             }
             if (d > near && d <= neighbour)
