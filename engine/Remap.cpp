@@ -136,14 +136,19 @@ inline Lanes max4 (Lanes a, Lanes b) noexcept { return select (a > b, a, b); }
 inline Lanes min4 (Lanes a, Lanes b) noexcept { return select (a < b, a, b); }
 inline double sum4 (Lanes v) noexcept { return (double) v[0] + (double) v[1] + (double) v[2] + (double) v[3]; }
 
-/** The same cost where every partner and both outer neighbours lie in memory (e[-1] .. e[n]).
-    Lane sums are widened to double every 256 values so that long marks keep their precision. */
-double matchCostInMemory (const float* f, std::size_t n, const float* e, double giveUpAbove)
+struct PairSums
+{
+    double sumE = 0.0, sumF = 0.0, counted = 0.0, voicedInProfile = 0.0;
+};
+
+/** The first pass of the cost where every partner lies in memory (e[0] .. e[n-1]): sums over the
+    pairs that are not both below -60 dB. Lane sums are widened to double every 256 values so that
+    long marks keep their precision. */
+PairSums sumPairsInMemory (const float* f, std::size_t n, const float* e) noexcept
 {
     constexpr std::size_t chunk = 256;
-    const Lanes voiced = splat (voicedDb), one = splat (1.0f), floor = splat (matchFloorDb);
-
-    double sumE = 0.0, sumF = 0.0, counted = 0.0, voicedInProfile = 0.0;
+    const Lanes voiced = splat (voicedDb), one = splat (1.0f);
+    PairSums s;
     const std::size_t whole = n - n % 4;
     for (std::size_t start = 0; start < whole; start += chunk)
     {
@@ -159,47 +164,72 @@ double matchCostInMemory (const float* f, std::size_t n, const float* e, double 
             c += keep (one, m);
             v += keep (one, voicedF);
         }
-        sumE += sum4 (se);
-        sumF += sum4 (sf);
-        counted += sum4 (c);
-        voicedInProfile += sum4 (v);
+        s.sumE += sum4 (se);
+        s.sumF += sum4 (sf);
+        s.counted += sum4 (c);
+        s.voicedInProfile += sum4 (v);
     }
     for (auto i = whole; i < n; ++i)
     {
         if (f[i] < voicedDb && e[i] < voicedDb)
             continue;
-        sumE += e[i];
-        sumF += f[i];
-        counted += 1.0;
-        voicedInProfile += f[i] >= voicedDb ? 1.0 : 0.0;
+        s.sumE += e[i];
+        s.sumF += f[i];
+        s.counted += 1.0;
+        s.voicedInProfile += f[i] >= voicedDb ? 1.0 : 0.0;
     }
-    if (counted < 8.0 || voicedInProfile < 8.0)
+    return s;
+}
+
+/** The cost where every partner and both outer neighbours lie in memory (e[-1] .. e[n]); fc and g
+    are f and e with -70 dB as their floor (either may be null: then the floor is applied here).
+    Every term of the second pass is at least 0, so a partial sum is a lower bound of the cost: a
+    caller that only needs to know whether the cost stays at or below giveUpAbove learns it early,
+    and gets some value above giveUpAbove back. */
+double matchCostInMemory (const float* f, const float* fc, std::size_t n, const float* e, const float* g,
+                          double giveUpAbove)
+{
+    const auto s = sumPairsInMemory (f, n, e);
+    if (s.counted < 8.0 || s.voicedInProfile < 8.0)
         return infinity;
 
-    const double offset = (sumE - sumF) / counted;
+    const Lanes voiced = splat (voicedDb), floor = splat (matchFloorDb);
+    const double offset = (s.sumE - s.sumF) / s.counted;
     const double offsetCost = std::max (std::fabs (offset) - 1.0, 0.0) * 0.12;
     const Lanes off = splat ((float) offset);
+    const std::size_t whole = n - n % 4;
     double sum = 0.0;
-    // Every term is at least 0, so a partial sum is a lower bound of the cost: a caller that only
-    // needs to know whether the cost stays at or below giveUpAbove learns it early.
     constexpr std::size_t checkEvery = 64;
     for (std::size_t start = 0; start < whole; start += checkEvery)
     {
-        if (offsetCost + sum / counted > giveUpAbove)
-            return offsetCost + sum / counted;
+        if (offsetCost + sum / s.counted > giveUpAbove)
+            return offsetCost + sum / s.counted;
         const auto end = std::min (whole, start + checkEvery);
         Lanes acc {};
-        for (auto i = start; i < end; i += 4)
-        {
-            const Lanes fi = load4 (f + i), ei = load4 (e + i);
-            const LaneMask m = (fi >= voiced) | (ei >= voiced);
-            // A level may meet its partner or either neighbour: a hop of timing slack.
-            const Lanes r = max4 (fi, floor) + off;
-            const Lanes d0 = abs4 (r - max4 (load4 (e + i - 1), floor));
-            const Lanes d1 = abs4 (r - max4 (ei, floor));
-            const Lanes d2 = abs4 (r - max4 (load4 (e + i + 1), floor));
-            acc += keep (min4 (d1, min4 (d0, d2)), m);
-        }
+        if (fc != nullptr && g != nullptr)
+            for (auto i = start; i < end; i += 4)
+            {
+                // Floored values are below -60 exactly where the raw ones are.
+                const Lanes fi = load4 (fc + i), gi = load4 (g + i);
+                const LaneMask m = (fi >= voiced) | (gi >= voiced);
+                // A level may meet its partner or either neighbour: a hop of timing slack.
+                const Lanes r = fi + off;
+                const Lanes d0 = abs4 (r - load4 (g + i - 1));
+                const Lanes d1 = abs4 (r - gi);
+                const Lanes d2 = abs4 (r - load4 (g + i + 1));
+                acc += keep (min4 (d1, min4 (d0, d2)), m);
+            }
+        else
+            for (auto i = start; i < end; i += 4)
+            {
+                const Lanes fi = load4 (f + i), ei = load4 (e + i);
+                const LaneMask m = (fi >= voiced) | (ei >= voiced);
+                const Lanes r = max4 (fi, floor) + off;
+                const Lanes d0 = abs4 (r - max4 (load4 (e + i - 1), floor));
+                const Lanes d1 = abs4 (r - max4 (ei, floor));
+                const Lanes d2 = abs4 (r - max4 (load4 (e + i + 1), floor));
+                acc += keep (min4 (d1, min4 (d0, d2)), m);
+            }
         sum += sum4 (acc);
     }
     for (auto i = whole; i < n; ++i)
@@ -212,20 +242,22 @@ double matchCostInMemory (const float* f, std::size_t n, const float* e, double 
         const float d2 = std::fabs (r - std::max (matchFloorDb, e[i + 1]));
         sum += std::min (d1, std::min (d0, d2));
     }
-    return offsetCost + sum / counted;
+    return offsetCost + sum / s.counted;
 }
 
 /** giveUpAbove: the caller only needs the exact cost when it is at most this; above it, any value
     above it may come back. */
 double costAt (const float* f, std::size_t n, std::int64_t position, const DenseLevels& levels, std::int64_t shift,
-               double giveUpAbove = infinity)
+               double giveUpAbove = infinity, const float* flooredProfile = nullptr,
+               const DenseLevels* flooredLevels = nullptr)
 {
     const __int128 base = (__int128) position + shift; // profile value i meets hop base + i
     const auto size = (std::int64_t) levels.levels.size();
     const __int128 index = base - levels.first;
     if (index >= 1 && index + (__int128) n + 1 <= size)
     {
-        return matchCostInMemory (f, n, levels.levels.data() + (std::ptrdiff_t) index, giveUpAbove);
+        const float* floored = flooredLevels != nullptr ? flooredLevels->levels.data() + (std::ptrdiff_t) index : nullptr;
+        return matchCostInMemory (f, flooredProfile, n, levels.levels.data() + (std::ptrdiff_t) index, floored, giveUpAbove);
     }
     return matchCost (f, n, [&] (std::int64_t i) {
         const __int128 k = index + i;
@@ -256,6 +288,10 @@ public:
         padded.first = plain.first - pad;
         padded.levels.assign ((std::size_t) (newLength + 2 * pad), DenseLevels::missingDb);
         std::copy (plain.levels.begin(), plain.levels.end(), padded.levels.begin() + (std::ptrdiff_t) pad);
+        floored.first = padded.first;
+        floored.levels.resize (padded.levels.size());
+        std::transform (padded.levels.begin(), padded.levels.end(), floored.levels.begin(),
+                        [] (float x) { return std::max (matchFloorDb, x); });
     }
 
     struct Outcome
@@ -313,8 +349,15 @@ private:
         for (std::int64_t i = 0; i < profileLength; ++i)
             profile[(std::size_t) i] = earlierLevels.at (a - margin + i);
 
+        std::vector<float> flooredProfile (profile.size());
+        std::transform (profile.begin(), profile.end(), flooredProfile.begin(),
+                        [] (float x) { return std::max (matchFloorDb, x); });
+
         const auto position = a - margin;
-        auto cost = [&] (std::int64_t o) { return costAt (profile.data(), profile.size(), position, padded, o); };
+        auto costBelow = [&] (std::int64_t o, double giveUpAbove) {
+            return costAt (profile.data(), profile.size(), position, padded, o, giveUpAbove, flooredProfile.data(), &floored);
+        };
+        auto cost = [&] (std::int64_t o) { return costBelow (o, infinity); };
         auto distance = [&] (std::int64_t o) { return distanceWeight * std::fabs ((double) o - (double) shift); };
 
         // Coarse search over the whole new take.
@@ -327,7 +370,7 @@ private:
         {
             // Only a cost that could be kept as a rival or beat the best matters here.
             const double needed = std::max (largestRivalCost, bestC - distance (o));
-            const double raw = costAt (profile.data(), profile.size(), position, padded, o, needed);
+            const double raw = costBelow (o, needed);
             if (raw > needed)
                 continue;
             if (raw <= largestRivalCost)
@@ -377,6 +420,7 @@ private:
     const AnalysisData& earlier;
     DenseLevels earlierLevels;
     DenseLevels padded;
+    DenseLevels floored; // padded with -70 dB as its floor, for the second pass of the cost
     std::int64_t newFirst = 0, newLength = 0;
     std::int64_t shift = 0;
     std::int64_t hop = 480;
