@@ -78,7 +78,7 @@ namespace
         const std::size_t n = phrases.size();
         std::vector<std::int64_t> centre (n);
         for (std::size_t i = 0; i < n; ++i)
-            centre[i] = phrases[i].start + (phrases[i].end - phrases[i].start) / 2;
+            centre[i] = (std::int64_t) (((__int128) phrases[i].start + phrases[i].end) / 2); // truncated, no overflow
 
         std::vector<Phrase> result = phrases;
         std::vector<Neighbour> list;

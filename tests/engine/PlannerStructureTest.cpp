@@ -201,6 +201,47 @@ TEST (PlannerStructure, PhrasesLongerThanSixSecondsAreCutFromVersionThreeForGene
     }
 }
 
+// Phrases of four 300 ms words at the given levels, 600 ms apart.
+AnalysisData phrasesAt (const std::vector<double>& levels)
+{
+    TakeBuilder b;
+    b.rest (300.0);
+    for (const double level : levels)
+    {
+        for (int i = 0; i < 4; ++i)
+            b.word (300.0, level).rest (60.0);
+        b.rest (600.0);
+    }
+    return b.take();
+}
+
+TEST (PlannerStructure, PhraseContextFromNeighbouringPhrasesFromVersionThree)
+{
+    const AnalysisData take = phrasesAt ({ -20.0, -26.0, -20.0, -23.0 });
+    const Plan v2 = planOf (take, settingsFor (Source::Vocal, 2));
+    const Plan v3 = planOf (take, settingsFor (Source::Vocal, 3));
+    ASSERT_EQ (v3.phrases.size(), 4u);
+    // The second phrase's neighbours are the -23, -20 and -20 phrases, all of one length: the weighted
+    // median is the level of a -20 phrase.
+    EXPECT_FLOAT_EQ (v3.phrases[1].contextDb, v3.phrases[2].levelDb);
+    EXPECT_NE (v2.phrases[1].contextDb, v3.phrases[1].contextDb);
+    // Offset: the distance from the median, plus the section's part that Preserve lets through.
+    const double sectionMean = (v3.phrases[0].levelDb + v3.phrases[1].levelDb + v3.phrases[2].levelDb + v3.phrases[3].levelDb) / 4.0;
+    EXPECT_NEAR (v3.phrases[1].offsetDb,
+                 (v3.phrases[1].levelDb - v3.phrases[1].contextDb) + 0.2 * (v3.phrases[1].contextDb - sectionMean), 0.01);
+
+    // With two phrases only, the context by distance stays.
+    const AnalysisData two = phrasesAt ({ -20.0, -26.0 });
+    const Plan twoV2 = planOf (two, settingsFor (Source::Vocal, 2));
+    const Plan twoV3 = planOf (two, settingsFor (Source::Vocal, 3));
+    ASSERT_EQ (twoV3.phrases.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (twoV2.phrases[i].contextDb, twoV3.phrases[i].contextDb);
+        EXPECT_EQ (twoV2.phrases[i].offsetDb, twoV3.phrases[i].offsetDb);
+    }
+}
+
 TEST (PlannerStructure, ShortOrQuietSegmentsAreConsonantsOrBreaths)
 {
     TakeBuilder b;
