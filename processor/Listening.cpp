@@ -33,14 +33,17 @@ void GainwrightProcessor::pressAnalyze()
     const FairLock::Scoped lock (editLock);
     if (! listening)
     {
-        // Arming. A take of another rate cannot continue into this one, so it starts over.
+        // Arming. The take is relabelled with the new capture's rate and hop below, so frames of
+        // another rate cannot stay in it: their positions would no longer mean the same samples.
+        // (Without a host rate the capture assumes 48000 Hz, and frames of another rate go too.)
         const double rate = hostRate.load();
-        if (gw::rateMismatch (rate, take.sampleRate))
+        const double captureRate = rate > 0.0 ? rate : 48000.0;
+        if (gw::rateMismatch (captureRate, take.sampleRate))
             take.frames.clear();
         newTake = true;
         unmatchedDecisions = 0;
-        take.sampleRate = rate > 0.0 ? rate : 48000.0;
-        take.hop = std::max<std::int32_t> (1, (std::int32_t) std::lround (take.sampleRate * 0.01));
+        take.sampleRate = captureRate;
+        take.hop = std::max<std::int32_t> (1, (std::int32_t) std::lround (captureRate * 0.01));
         engine.ring.discardAll();
         lastSeenBlock = blockCounter.load();
         listening = true;

@@ -106,6 +106,22 @@ TEST (ListeningArm, WithoutHostRateUses48k)
     EXPECT_EQ (p.take.hop, 480);
 }
 
+TEST (ListeningArm, WithoutHostRateATakeOfAnotherRateIsNotRelabelled)
+{
+    // A restored 44.1 kHz take, and Analyze pressed before the host prepared: the capture assumes
+    // 48 kHz, so the old frames must not stay under the new rate and hop.
+    GainwrightProcessor p;
+    p.take = gwtest::syntheticTake ({ -20.0f, -26.0f }, 35, 12, 44100.0);
+    p.pressAnalyze();
+    EXPECT_TRUE (p.take.frames.empty());
+    EXPECT_EQ (p.take.hop, 480);
+
+    GainwrightProcessor same;
+    same.take = gwtest::syntheticTake ({ -20.0f, -26.0f });
+    same.pressAnalyze();
+    EXPECT_FALSE (same.take.frames.empty());
+}
+
 TEST (ListeningArm, TakeOfAnotherRateIsDroppedOnArming)
 {
     Rig rig (44100.0);
