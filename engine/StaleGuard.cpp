@@ -107,7 +107,7 @@ void StaleGuard::stats (const float* ring, int writePosition, int count, int n, 
     if (k == 0)
         return;
 
-    float values[ringSize];
+    float values[ringSize] {}; // zeroed, so no path can read a value it never wrote
     for (int i = 0; i < k; ++i) // newest first
         values[i] = ring[(std::size_t) (((writePosition - 1 - i) % ringSize + ringSize) % ringSize)];
 
