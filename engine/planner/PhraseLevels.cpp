@@ -224,7 +224,10 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
 {
     const auto skip = (std::uint64_t) t.hops (attackSkipMs);
     double highestPeak = -120.0;
-    std::vector<std::uint64_t> all, body;
+    // Called for every segment and unit: the scratch lists are kept per thread instead of reallocated.
+    thread_local std::vector<std::uint64_t> all, body;
+    all.clear();
+    body.clear();
     for (const auto& [a, b] : ranges)
     {
         const bool skipAttack = b - a > skip + 3;
@@ -246,9 +249,11 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
     if (all.empty())
         return out;
     std::vector<std::uint64_t>& used = body.size() < 3 ? all : body;
-    // Loudest first; equal powers stay in time order so the result never depends on the sort.
-    std::stable_sort (used.begin(), used.end(),
-                      [&recs] (std::uint64_t x, std::uint64_t y) { return recs[x].power > recs[y].power; });
+    // Loudest first; equal powers stay in time order (the lists are in time order, so the index
+    // breaks ties) and the result never depends on the sort.
+    std::sort (used.begin(), used.end(), [&recs] (std::uint64_t x, std::uint64_t y) {
+        return recs[x].power > recs[y].power || (recs[x].power == recs[y].power && x < y);
+    });
     const std::size_t h = std::max<std::size_t> (1, (used.size() + 1) / 2);
 
     double power = 0.0, tone = 0.0, above = 0.0, full = 0.0;
