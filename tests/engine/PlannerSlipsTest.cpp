@@ -108,7 +108,12 @@ TEST (PlannerSlips, RunsOutsideTheirLengthAreNoSlips)
 {
     const Settings s = settingsFor (Source::Vocal, 4);
     EXPECT_FALSE (slipsOf (RidePlanner::build (slipTake (1500.0, 1100.0, -5.0), s, {})).empty());
-    // A run of differences longer than 119 hops.
+    // The run of differences starts a few hops into the slip: 1.2 s gives a run of about 115 hops,
+    // 1.3 s one of about 125, beyond the 119 a slip may last.
+    const auto within = slipsOf (RidePlanner::build (slipTake (1500.0, 1200.0, -5.0), s, {}));
+    ASSERT_FALSE (within.empty());
+    EXPECT_LE (within.back().end - within.front().start, 120);
+    EXPECT_TRUE (slipsOf (RidePlanner::build (slipTake (1500.0, 1300.0, -5.0), s, {})).empty());
     EXPECT_TRUE (slipsOf (RidePlanner::build (slipTake (1500.0, 1400.0, -5.0), s, {})).empty());
     // Too short a dip.
     EXPECT_TRUE (slipsOf (RidePlanner::build (slipTake (1000.0, 150.0, -5.0), s, {})).empty());
