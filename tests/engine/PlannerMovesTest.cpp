@@ -1,6 +1,7 @@
 // Causes, suggested moves, confidence and decisions of the ride planner.
 
 #include "TakeFixture.h"
+#include "engine/planner/PhraseWork.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,88 @@ TEST (PlannerMoves, FadeOutFollowsARejectedWord)
     EXPECT_EQ (rejected.segments.back().decision, 0);
     EXPECT_EQ (RidePlanner::describe (rejected.segments.back(), Source::Vocal, true),
                "Fade-out - follows its note, never lifted");
+}
+
+// A word and its held continuation as the move stage sees them: one unit, no neighbours, clear
+// confidence. The word's own move is a 2 dB lift and the held note's a 1 dB lift.
+struct HeldNoteCase
+{
+    planner::Tuning tuning;
+    planner::Work work;
+    planner::PhraseWork phrase;
+    Plan plan;
+
+    HeldNoteCase (Source source, float heldPeakDb)
+    {
+        tuning = planner::makeTuning (settingsFor (source, 2), 48000.0, 480);
+        work.gate = -100.0;
+        plan.hop = 480;
+        plan.sampleRate = 48000.0;
+        plan.phrases.resize (1);
+        const double A = -1.0 * tuning.strategy.noteGain * tuning.ride;
+        auto vsFor = [&] (double lift) { return (float) (lift / A - tuning.tolerance); };
+        Segment word;
+        word.start = 100;
+        word.end = 130;
+        word.levelDb = -20.0f;
+        word.peakDb = -14.0f;
+        word.tone = 0.05f;
+        word.hardStart = 1;
+        word.vsNeighboursDb = vsFor (2.0);
+        Segment held = word;
+        held.start = 130;
+        held.end = 160;
+        held.role = 1;
+        held.hardStart = 0;
+        held.peakDb = heldPeakDb;
+        held.vsNeighboursDb = vsFor (1.0);
+        plan.segments = { word, held };
+
+        planner::Unit u;
+        u.levelDb = -20.0f;
+        u.vsNeighboursDb = word.vsNeighboursDb;
+        u.ranges = { { 0, 30 }, { 30, 60 } };
+        phrase.units = { u };
+        phrase.unitOf = { 0, 0 };
+        phrase.segmentCount = 2;
+    }
+
+    const Plan& run (const UserEdits& edits = {})
+    {
+        planner::suggestMoves (phrase, tuning, work, edits, plan);
+        return plan;
+    }
+};
+
+TEST (PlannerMoves, HeldNoteTakesItsOwnSmallerLiftOnlyWhereTheSourceAllowsIt)
+{
+    HeldNoteCase vocal (Source::Vocal, -14.0f);
+    const Plan& v = vocal.run();
+    EXPECT_NEAR (v.segments[0].suggestedDb, 2.0, 1e-4);
+    EXPECT_NEAR (v.segments[1].suggestedDb, 1.0, 1e-4);
+    EXPECT_NE (v.segments[1].kind, 0);
+
+    HeldNoteCase guitar (Source::Guitar, -14.0f);
+    const Plan& g = guitar.run();
+    EXPECT_NEAR (g.segments[0].suggestedDb, 2.0, 1e-4);
+    EXPECT_NEAR (g.segments[1].suggestedDb, 2.0, 1e-4);
+    EXPECT_EQ (g.segments[1].kind, 0);
+    EXPECT_EQ (RidePlanner::describe (g.segments[1], Source::Guitar, true), "Held note - follows its start");
+}
+
+TEST (PlannerMoves, HeldNoteLimitedByHeadroomStillFollowsItsStartsDecision)
+{
+    // The held note follows its start's lift, then its own peak limits it; it is still the start's
+    // move, so rejecting the start rejects it too.
+    HeldNoteCase guitar (Source::Guitar, -1.5f);
+    UserEdits edits;
+    edits.decisions[100] = decisionReject;
+    const Plan& g = guitar.run (edits);
+    EXPECT_NEAR (g.segments[1].suggestedDb, 1.2, 1e-4);
+    EXPECT_NE (g.segments[1].kind, 0);
+    EXPECT_EQ (g.segments[0].amount, 0.0f);
+    EXPECT_EQ (g.segments[1].amount, 0.0f);
+    EXPECT_EQ (g.segments[1].appliedDb, 0.0f);
 }
 
 TEST (PlannerMoves, HeldNotesFollowTheirStartUnlessTheSourceLetsThemCutDeeper)
