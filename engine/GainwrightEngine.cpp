@@ -85,12 +85,16 @@ inline float meterStep (float previous, double meanSq) noexcept
 }
 
 // One-pole glide toward a target that snaps once it is close enough to count as there.
+// With a 10 ms coefficient the float step drops below one unit in the last place while the gain
+// is still some 3e-5 away (far outside the 1e-6 snap), so the glide would hang there for good:
+// a glide that can no longer move has arrived.
 inline void glide (float& gain, float target, float coefficient) noexcept
 {
     if (gain == target)
         return;
+    const float before = gain;
     gain += (target - gain) * coefficient;
-    if (std::fabs (gain - target) < std::max (target, 1.0f) * 1e-6f)
+    if (gain == before || std::fabs (gain - target) < std::max (target, 1.0f) * 1e-6f)
         gain = target;
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -132,6 +133,38 @@ TEST (RidePath, OutputAppliesAtOnceWhenStoppedAndGlidesWhilePlaying)
     EXPECT_GT (first, 1.9);                    // glides, no step
     const double tenMs = out[479] / 0.1f;      // one time constant: 63 % of the way
     EXPECT_NEAR (tenMs, 1.0 + (toLinear (6.0) - 1.0) * std::exp (-1.0), 0.01);
+}
+
+// A trim that glides while playing must end exactly on its target, not hang a hair away from it:
+// back at 0 dB the output is the input bit for bit, and a held trim is the exact target gain.
+TEST (RidePath, TrimGlidesWhilePlayingArriveExactly)
+{
+    struct Case { float outFrom, outTo, aimFrom, aimTo; double rate; };
+    for (const auto& k : { Case { 6, 0, 0, 0, 48000 }, Case { -6, 0, 0, 0, 44100 }, Case { 0, 3, 0, 0, 96000 },
+                           Case { 0, 0, 6, 0, 48000 }, Case { 0, 0, -9, 0, 44100 }, Case { 0, 0, 0, 4, 96000 } })
+    {
+        Rig rig;
+        rig.engine.prepare (k.rate);
+        rig.engine.setAimSpan (0, std::numeric_limits<std::int64_t>::max());
+        rig.engine.setOutputDb (k.outFrom);
+        rig.engine.setAimDb (k.aimFrom);
+        rig.block (512);
+        rig.block (512); // playing now, so the next changes glide
+        rig.engine.setOutputDb (k.outTo);
+        rig.engine.setAimDb (k.aimTo);
+        for (int i = 0; i < 20; ++i) // 20 x 512 samples: over 10 time constants at every rate here
+            rig.block (512);
+        // Within float accuracy of the target (the hang sits some 3e-5 away), and exactly 1 for 0 dB.
+        EXPECT_NEAR (rig.engine.outputGain, toLinear (k.outTo), 2e-6 * toLinear (k.outTo)) << k.outFrom << " " << k.aimFrom;
+        EXPECT_NEAR (rig.engine.aimGain, toLinear (k.aimTo), 2e-6 * toLinear (k.aimTo)) << k.outFrom << " " << k.aimFrom;
+        if (k.outTo == 0 && k.aimTo == 0)
+        {
+            EXPECT_EQ (rig.engine.outputGain, 1.0f);
+            EXPECT_EQ (rig.engine.aimGain, 1.0f);
+            for (float x : rig.left)
+                ASSERT_EQ (x, 0.1f) << k.outFrom << " " << k.aimFrom;
+        }
+    }
 }
 
 TEST (RidePath, AimAppliesInsideTheSpanWithEdgeFades)
