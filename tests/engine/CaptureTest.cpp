@@ -1,3 +1,4 @@
+#include "engine/Biquad.h"
 #include "engine/FrameRing.h"
 #include "engine/GainwrightEngine.h"
 #include "engine/LevelCapture.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <vector>
 
@@ -163,6 +165,57 @@ TEST (LevelCapture, FiltersWeightAndSplitTheSpectrum)
 
     const auto rumble = frameOf (10);
     EXPECT_LT (db (rumble.weighted / rumble.full), -15.0); // 40 Hz high-pass
+}
+
+namespace
+{
+double magnitude (const gw::Biquad& f, double freq, double rate)
+{
+    const std::complex<double> z1 = std::polar (1.0, -2.0 * pi * freq / rate);
+    return std::abs ((f.b0 + f.b1 * z1 + f.b2 * z1 * z1) / (1.0 + f.a1 * z1 + f.a2 * z1 * z1));
+}
+
+// The analog prototypes the sections are bilinear transforms of, at the prewarped frequency.
+double warped (double freq, double corner, double rate) { return std::tan (pi * freq / rate) / std::tan (pi * corner / rate); }
+
+double analogHighPass (double w)
+{
+    const double invQ = 2.0 / 1.41421356;
+    return w * w / std::sqrt ((1.0 - w * w) * (1.0 - w * w) + (w * invQ) * (w * invQ));
+}
+
+double analogShelf (double w)
+{
+    const double A = std::pow (10.0, 4.0 / 40.0), k = std::sqrt (A) * std::sqrt (2.0); // shelf slope 1
+    const std::complex<double> s (0.0, w);
+    return std::abs (A * (A * s * s + k * s + 1.0) / (s * s + k * s + A));
+}
+} // namespace
+
+// Checks every section's coefficients through its whole response rather than one point, so a
+// wrong cosine sign, alpha or shelf constant shows at once.
+TEST (Biquad, SectionsMatchTheirAnalogPrototypes)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (double freq : { 10.0, 40.0, 200.0, 1000.0, 1200.0, 1500.0, 4000.0, 8000.0, 18000.0 })
+        {
+            gw::Biquad hp40, shelf, hp4k, hp1k2;
+            hp40.setHighPass (40.0, rate);
+            shelf.setHighShelf4dB (1500.0, rate);
+            hp4k.setHighPass (4000.0, rate);
+            hp1k2.setHighPass (1200.0, rate);
+            EXPECT_NEAR (magnitude (hp40, freq, rate), analogHighPass (warped (freq, 40.0, rate)), 1e-9) << rate << " " << freq;
+            EXPECT_NEAR (magnitude (hp4k, freq, rate), analogHighPass (warped (freq, 4000.0, rate)), 1e-9) << rate << " " << freq;
+            EXPECT_NEAR (magnitude (hp1k2, freq, rate), analogHighPass (warped (freq, 1200.0, rate)), 1e-9) << rate << " " << freq;
+            EXPECT_NEAR (magnitude (shelf, freq, rate), analogShelf (warped (freq, 1500.0, rate)), 1e-9) << rate << " " << freq;
+        }
+
+    // The shelf: 0 dB at DC, +2 dB at its corner, +4 dB at the top.
+    gw::Biquad shelf;
+    shelf.setHighShelf4dB (1500.0, 48000.0);
+    EXPECT_NEAR (20.0 * std::log10 (magnitude (shelf, 0.0, 48000.0)), 0.0, 1e-9);
+    EXPECT_NEAR (20.0 * std::log10 (magnitude (shelf, 1500.0, 48000.0)), 2.0, 1e-9);
+    EXPECT_NEAR (20.0 * std::log10 (magnitude (shelf, 24000.0, 48000.0)), 4.0, 1e-9);
 }
 
 TEST (LevelCapture, DefaultFrameIsUnmeasuredAbove1k2)
