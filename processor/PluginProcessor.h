@@ -147,6 +147,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
+    /** setStateInformation without its closing rebuild (ProjectState.cpp), so the load can be
+        measured on its own; caller holds editLock. False when the block fails the wrapper test. */
+    bool restoreState (const void* data, int sizeInBytes);
+
     // ---- listening state machine (Listening.cpp) ----------------------------------------
     void pressAnalyze();
     void drainAnalysisFrames();

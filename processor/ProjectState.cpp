@@ -2,11 +2,13 @@
 
 #include "../engine/EditRanges.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 
 // The project state: one XML document in the framework's binary wrapper. Both directions run on a
 // host thread under the edit lock's priority acquisition. Whatever the host hands back may be cut,
@@ -169,7 +171,42 @@ float bitsFloat (std::uint32_t bits) noexcept
     return f;
 }
 
-juce::String encodeFrames (const gw::AnalysisData& take)
+// The framework's memory-block text form: the byte count in decimal, ".", then the bits taken six
+// at a time from the lowest bit of the first byte upwards, over the framework's own alphabet. The
+// framework's encoder and decoder go bit by bit; a 10-minute take is 1.7 MB, so these do the same
+// a byte at a time and give exactly the framework's text and bytes.
+constexpr char blockAlphabet[] = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+constexpr int firstAlphabetChar = '+';
+constexpr std::int8_t blockValues[] = { // by character - '+', for '+' .. 'z'; other characters count as 0
+    63, 0, 0, 0, 0, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 0, 0, 0, 0, 0, 0, 0,
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
+    0, 0, 0, 0, 0, 0, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52
+};
+
+void appendBlockText (const std::uint8_t* d, size_t size, juce::MemoryOutputStream& out)
+{
+    out << juce::String ((unsigned int) size) << ".";
+    const size_t numChars = ((size << 3) + 5) / 6;
+    juce::HeapBlock<char> chars (numChars);
+    std::uint32_t bits = 0;
+    int held = 0;
+    size_t next = 0;
+    for (size_t c = 0; c < numChars; ++c)
+    {
+        if (held < 6)
+        {
+            bits |= (std::uint32_t) (next < size ? d[next] : 0u) << held;
+            ++next;
+            held += 8;
+        }
+        chars[c] = blockAlphabet[bits & 63u];
+        bits >>= 6;
+        held -= 6;
+    }
+    out.write (chars.get(), numChars);
+}
+
+juce::MemoryBlock frameRecords (const gw::AnalysisData& take)
 {
     juce::MemoryBlock block (take.frames.size() * (size_t) frameRecordBytes);
     auto* d = static_cast<std::uint8_t*> (block.getData());
@@ -183,7 +220,7 @@ juce::String encodeFrames (const gw::AnalysisData& take)
         putLE32 (d + 24, floatBits (f.above1k2));
         d += frameRecordBytes;
     }
-    return block.toBase64Encoding();
+    return block;
 }
 
 /** Decodes the framework's memory-block text form. The framework sizes its buffer from the byte
@@ -191,26 +228,48 @@ juce::String encodeFrames (const gw::AnalysisData& take)
     plain digits and no more than the characters after the "." can carry. */
 bool decodeBlock (const juce::String& text, juce::MemoryBlock& out)
 {
-    const int dot = text.indexOfChar ('.');
-    if (dot <= 0)
+    const char* s = text.toRawUTF8();
+    const char* dot = std::strchr (s, '.');
+    if (dot == nullptr || dot == s)
         return false;
 
     std::uint64_t count = 0;
-    for (int i = 0; i < dot; ++i)
+    for (const char* p = s; p < dot; ++p)
     {
-        const auto c = text[i];
-        if (c < '0' || c > '9')
+        if (*p < '0' || *p > '9')
             return false;
-        count = count * 10u + (std::uint64_t) (c - '0');
+        count = count * 10u + (std::uint64_t) (*p - '0');
         if (count > (std::uint64_t) std::numeric_limits<int>::max())
             return false;
     }
 
-    const auto characters = (std::uint64_t) (text.length() - dot - 1);
+    const auto characters = (std::uint64_t) std::strlen (dot + 1);
     if (count * 8u > characters * 6u)
         return false;
 
-    return out.fromBase64Encoding (text);
+    out.setSize ((size_t) count, true);
+    auto* d = static_cast<std::uint8_t*> (out.getData());
+    std::uint32_t bits = 0;
+    int held = 0;
+    size_t written = 0;
+    for (const char* p = dot + 1; *p != 0 && written < count; ++p)
+    {
+        // Like the framework: characters outside '+' .. 'z' are skipped, others inside it count.
+        const int c = (int) (std::uint8_t) *p - firstAlphabetChar;
+        if (c < 0 || c >= (int) sizeof (blockValues))
+            continue;
+        bits |= (std::uint32_t) blockValues[c] << held;
+        held += 6;
+        if (held >= 8)
+        {
+            d[written++] = (std::uint8_t) bits;
+            bits >>= 8;
+            held -= 8;
+        }
+    }
+    if (held > 0 && written < count)
+        d[written] = (std::uint8_t) bits;
+    return true;
 }
 
 /** Fills the take's frames from records of `recordBytes`; a partial last record is ignored. */
@@ -230,7 +289,13 @@ bool decodeFrames (const juce::String& text, int recordBytes, gw::AnalysisData& 
         f.above4k = bitsFloat (getLE32 (d + 16));
         f.peak = bitsFloat (getLE32 (d + 20));
         f.above1k2 = recordBytes >= frameRecordBytes ? bitsFloat (getLE32 (d + 24)) : -1.0f;
-        take.frames[(std::int64_t) getLE64 (d)] = f;
+        const auto hopIndex = (std::int64_t) getLE64 (d);
+        // Saved takes are in hop order, so the end is almost always the right place; a repeated
+        // index keeps the later record.
+        if (take.frames.empty() || hopIndex > take.frames.rbegin()->first)
+            take.frames.emplace_hint (take.frames.end(), hopIndex, f);
+        else
+            take.frames[hopIndex] = f;
     }
     return true;
 }
@@ -277,6 +342,39 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (! ending.endsWith ("</Gainwright>") && ! ending.endsWith ("/>"))
         return nullptr;
     return xml;
+}
+
+constexpr const char* framesMarker = "GwFramesTextGoesHere";
+
+/** The framework's state wrapper around the document, as copyXmlToBinary writes it, with the
+    frames' text in place of the marker. */
+void writeWrapper (const juce::XmlElement& root, const juce::MemoryBlock& frames, juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream xml;
+    root.writeTo (xml, juce::XmlElement::TextFormat().singleLine());
+
+    // Quotes inside attribute values are escaped, so only the attribute itself matches.
+    const std::string attribute = std::string ("frames2=\"") + framesMarker + "\"";
+    const auto* text = static_cast<const char*> (xml.getData());
+    const auto* textEnd = text + xml.getDataSize();
+    const auto* found = std::search (text, textEnd, attribute.begin(), attribute.end());
+    const bool marked = found != textEnd;
+    jassert (marked);
+    const auto markerAt = marked ? (size_t) (found - text) + std::strlen ("frames2=\"") : xml.getDataSize();
+    const auto markerEnd = marked ? markerAt + std::strlen (framesMarker) : xml.getDataSize();
+
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt ((int) wrapperMagic);
+        out.writeInt (0);
+        out.write (text, markerAt);
+        if (marked)
+            appendBlockText (static_cast<const std::uint8_t*> (frames.getData()), frames.getSize(), out);
+        out.write (text + markerEnd, xml.getDataSize() - markerEnd);
+        out.writeByte (0);
+    }
+    // The length of the text, as the framework writes it (it is not read back).
+    putLE32 (static_cast<std::uint8_t*> (destData.getData()) + 4, (std::uint32_t) (destData.getSize() - 9));
 }
 
 // ---- pieces of the document --------------------------------------------------------------
@@ -408,7 +506,9 @@ void GainwrightProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto* analysis = root.createNewChildElement ("Analysis");
     analysis->setAttribute ("sr", take.sampleRate);
     analysis->setAttribute ("hop", (int) take.hop);
-    analysis->setAttribute ("frames2", encodeFrames (take));
+    // The frames' text needs no escaping and is most of the document: it is spliced into the
+    // written bytes in place of a marker rather than going through the XML writer.
+    analysis->setAttribute ("frames2", framesMarker);
 
     writeRanges (*root.createNewChildElement ("Locks"), "L", edits.locks, false);
     writeRanges (*root.createNewChildElement ("Protects"), "P", edits.protects, true);
@@ -432,16 +532,23 @@ void GainwrightProcessor::getStateInformation (juce::MemoryBlock& destData)
                 e->setAttribute ("a", (double) a->second);
     }
 
-    copyXmlToBinary (root, destData);
+    writeWrapper (root, frameRecords (take), destData);
 }
 
 void GainwrightProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const FairLock::ScopedPriority lock (editLock);
+    if (restoreState (data, sizeInBytes))
+        rebuildNow();
+}
+
+bool GainwrightProcessor::restoreState (const void* data, int sizeInBytes)
+{
+    const FairLock::Scoped lock (editLock);
 
     const auto xml = parseStateBlock (data, sizeInBytes);
     if (xml == nullptr)
-        return;
+        return false;
 
     // ---- window settings
     cardCompact = xml->getBoolAttribute ("cardCompact", false);
@@ -565,5 +672,5 @@ void GainwrightProcessor::setStateInformation (const void* data, int sizeInBytes
     engine.requestReset();
     engine.clearAudioFlags();
     status = take.frames.empty() ? 0 : 4;
-    rebuildNow();
+    return true;
 }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 
 using namespace gwstate;
 
@@ -135,6 +137,76 @@ TEST (ProjectStateSave, FramesAre28ByteRecordsInHopOrderWith64BitIndexes)
         EXPECT_EQ (v[2], f.above4k);
         EXPECT_EQ (v[3], f.peak);     // the peak comes before
         EXPECT_EQ (v[4], f.above1k2); // the power above 1.2 kHz
+    }
+}
+
+TEST (ProjectStateSave, BytesAreExactlyTheFrameworksWrapperAndTextForm)
+{
+    PrivateHome home;
+    for (int frames = 0; frames <= 7; ++frames)
+    {
+        SCOPED_TRACE (frames);
+        GainwrightProcessor p;
+        if (frames > 0)
+            editEverything (p, frames);
+        const auto block = save (p);
+        const auto xml = xmlOf (block);
+        ASSERT_NE (xml, nullptr);
+        // The framework writing the same document gives the same bytes.
+        EXPECT_TRUE (wrap (*xml) == block);
+
+        // The frames' text is the framework's own encoding of the records.
+        const auto text = xml->getChildByName ("Analysis")->getStringAttribute ("frames2");
+        juce::MemoryBlock records;
+        ASSERT_TRUE (records.fromBase64Encoding (text));
+        EXPECT_EQ (records.toBase64Encoding(), text);
+        EXPECT_EQ (records.getSize(), p.take.frames.size() * 28);
+    }
+}
+
+TEST (ProjectStateLoad, FramesTextIsDecodedAsTheFrameworkDecodesIt)
+{
+    PrivateHome home;
+    std::mt19937 random (99);
+    for (int round = 0; round < 40; ++round)
+    {
+        juce::MemoryBlock records ((size_t) (28 * (1 + round % 9)));
+        for (size_t i = 0; i < records.getSize(); ++i)
+            records[i] = (char) random();
+        auto text = records.toBase64Encoding();
+        // Characters outside the alphabet: some the framework skips, some it reads as zero bits.
+        if (round % 2 == 1)
+            for (const char* odd : { " ", "\t", "*", ":", "~", "@", "\xc3\xa9" })
+            {
+                const int at = text.indexOfChar ('.') + 1 + (int) (random() % (unsigned) (text.length() - text.indexOfChar ('.') - 1));
+                text = text.substring (0, at) + juce::String::fromUTF8 (odd) + text.substring (at);
+            }
+
+        juce::MemoryBlock expected;
+        ASSERT_TRUE (expected.fromBase64Encoding (text));
+        GainwrightProcessor p;
+        loadEdited (p, [&] (juce::XmlElement& xml) {
+            auto* a = xml.getChildByName ("Analysis");
+            a->setAttribute ("sr", 48000.0);
+            a->setAttribute ("hop", 480);
+            a->setAttribute ("frames2", text);
+        });
+        std::map<std::int64_t, gw::Frame> frames;
+        for (size_t r = 0; r + 28 <= expected.getSize(); r += 28)
+        {
+            const auto* d = static_cast<const char*> (expected.getData()) + r;
+            std::int64_t k;
+            float v[5];
+            std::memcpy (&k, d, 8);
+            std::memcpy (v, d + 8, 20);
+            frames[k] = gw::Frame { v[0], v[1], v[2], v[4], v[3] };
+        }
+        ASSERT_EQ (p.take.frames.size(), frames.size()) << round;
+        for (const auto& [k, f] : frames)
+        {
+            const auto& got = p.take.frames.at (k);
+            EXPECT_EQ (std::memcmp (&got, &f, sizeof f), 0) << round; // bit for bit, NaNs included
+        }
     }
 }
 

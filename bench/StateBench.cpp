@@ -1,0 +1,119 @@
+// Project state of a 10-minute take (60,000 hops of 10 ms): the host's save, the host's load
+// (which ends with a rebuild of plan, curve and View), and that rebuild on its own, so that the
+// load's own cost is the difference of the two.
+#include "processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+namespace
+{
+constexpr int tenMinutesOfHops = 60000;
+
+struct BenchHome
+{
+    BenchHome()
+    {
+        folder = juce::File::createTempFile ("gw-state-bench");
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
+        setenv ("GW_STYLE_FILE", folder.getChildFile ("style.json").getFullPathName().toRawUTF8(), 1);
+    }
+    ~BenchHome() { folder.deleteRecursively(); }
+    juce::File folder;
+};
+
+/** Sung-like hops: words of varying level, short pauses, a few decisions and marks. */
+void fillTenMinuteProject (GainwrightProcessor& p)
+{
+    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> jitter (0.7f, 1.3f);
+    p.take.sampleRate = 48000.0;
+    p.take.hop = 480;
+    for (int k = 0; k < tenMinutesOfHops; ++k)
+    {
+        const bool word = (k % 47) < 35;
+        const float level = word ? 0.003f * (float) (1 + (k / 47) % 5) : 1.0e-7f;
+        gw::Frame f;
+        f.weighted = level * jitter (random);
+        f.full = level * 1.3f * jitter (random);
+        f.above4k = level * 0.08f * jitter (random);
+        f.above1k2 = level * 0.35f * jitter (random);
+        f.peak = std::sqrt (level) * 1.5f;
+        p.take.frames[k] = f;
+    }
+    for (int i = 0; i < 40; ++i)
+        p.edits.decisions[(std::int64_t) i * 1400] = (gw::Decision) (i % 4);
+    p.edits.amounts[3 * 1400] = 0.4f;
+    p.edits.locks = { { 480000, 960000, false } };
+    p.edits.protects = { { 4800000, 5280000, false } };
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        fillTenMinuteProject (source);
+        source.getStateInformation (state);
+    }
+    BenchHome home;
+    GainwrightProcessor source;
+    juce::MemoryBlock state;
+};
+
+Fixture& fixture()
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+    static Fixture f;
+    return f;
+}
+} // namespace
+
+static void BM_StateSaveTenMinuteTake (benchmark::State& s)
+{
+    auto& f = fixture();
+    for (auto _ : s)
+    {
+        juce::MemoryBlock block;
+        f.source.getStateInformation (block);
+        benchmark::DoNotOptimize (block.getData());
+    }
+    s.counters["bytes"] = (double) f.state.getSize();
+}
+BENCHMARK (BM_StateSaveTenMinuteTake)->Unit (benchmark::kMillisecond);
+
+static void BM_StateLoadTenMinuteTakeBeforeRebuild (benchmark::State& s)
+{
+    auto& f = fixture();
+    GainwrightProcessor p;
+    for (auto _ : s)
+    {
+        const GainwrightProcessor::FairLock::ScopedPriority lock (p.editLock);
+        benchmark::DoNotOptimize (p.restoreState (f.state.getData(), (int) f.state.getSize()));
+    }
+    if (p.take.frames.size() != (size_t) tenMinutesOfHops)
+        s.SkipWithError ("the take did not load");
+}
+BENCHMARK (BM_StateLoadTenMinuteTakeBeforeRebuild)->Unit (benchmark::kMillisecond);
+
+/** The rebuild that closes every load: plan, curve, figures and View of the whole take. */
+static void BM_StateLoadRebuildOfTenMinuteTake (benchmark::State& s)
+{
+    auto& f = fixture();
+    GainwrightProcessor p;
+    {
+        const GainwrightProcessor::FairLock::ScopedPriority lock (p.editLock);
+        p.restoreState (f.state.getData(), (int) f.state.getSize());
+    }
+    for (auto _ : s)
+        p.rebuildNow();
+}
+BENCHMARK (BM_StateLoadRebuildOfTenMinuteTake)->Unit (benchmark::kMillisecond)->Iterations (3);
