@@ -233,7 +233,9 @@ namespace
     {
         const auto earliest = (std::size_t) t.hops (1500.0);
         const auto latest = (std::size_t) t.hops (5000.0);
-        const std::size_t from = s + earliest;
+        // At least one hop in: with hops of seconds the earliest cut rounds to none, and a cut at s itself
+        // would emit an empty phrase and never shorten the rest.
+        const std::size_t from = s + std::max<std::size_t> (1, earliest);
         const std::size_t to = std::min (s + latest, e >= earliest ? e - earliest : 0);
         std::size_t best = e;
         double bestScore = 0.0;

@@ -416,5 +416,28 @@ TEST (PlannerStructure, PhrasesEndAtPausesAndSegmentsStayInsideTheirPhrase)
     EXPECT_NEAR (p.activeLevelDb, -20.0, 1.0);
 }
 
+// Hops of several seconds (the longest a saved project may carry): the earliest long-phrase cut rounds
+// to no hop at all, and every phrase must still hold at least its first hop.
+TEST (PlannerStructure, VeryLongHopsGiveOnlyPhrasesThatHoldHops)
+{
+    for (int version = 1; version <= 4; ++version)
+        for (int source = 0; source < numSources; ++source)
+        {
+            TakeBuilder b (8000.0, 65536);
+            for (int i = 0; i < 12; ++i)
+                b.frameAt (i, test::frameOf (-20.0 - (double) (i % 4)));
+            const Plan p = planOf (b.take(), settingsFor ((Source) source, version));
+            ASSERT_FALSE (p.phrases.empty());
+            for (const auto& ph : p.phrases)
+                EXPECT_GT (ph.end, ph.start) << version << " " << source;
+            for (const auto& s : p.segments)
+            {
+                EXPECT_GT (s.end, s.start);
+                EXPECT_GE (s.start, p.phrases[(std::size_t) s.phrase].start);
+                EXPECT_LE (s.end, p.phrases[(std::size_t) s.phrase].end);
+            }
+        }
+}
+
 } // namespace
 } // namespace gw
