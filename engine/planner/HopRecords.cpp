@@ -150,7 +150,7 @@ void findActiveHops (const Tuning& t, Work& w, Plan& plan)
     const double meanActive = activeCount > 0 ? activeSum / (double) activeCount : 0.0;
     const double breathFloor = (activeCount > 0 && meanActive > 1e-12) ? 10.0 * std::log10 (meanActive) - 12.0 : -132.0;
     for (auto& r : recs)
-        if (r.active && r.tone > 0.55f && (double) r.levelDb < breathFloor)
+        if (r.active && (double) r.tone > 0.55 && (double) r.levelDb < breathFloor)
             r.active = 0;
 
     w.dip.assign (n, 0);

@@ -240,7 +240,7 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
             all.push_back (k);
             if (skipAttack && k - a < skip)
                 continue;
-            if (breathFilter && r.tone > 0.45f)
+            if (breathFilter && (double) r.tone > 0.45)
                 continue;
             body.push_back (k);
         }

@@ -137,6 +137,40 @@ TEST (PlannerStructure, FloorIsTheTenthPercentileOfHopLevels)
     EXPECT_NEAR (planOf (one.take(), settingsFor (Source::General)).floorDb, -33.0, 1e-3);
 }
 
+TEST (PlannerStructure, BreathFloorTakesOnlyHopsBrighterThanTheLimit)
+{
+    // Ten hops at -20 dB and three quiet, bright ones at -35 dB: the gate is -40, the breath floor about -33.1.
+    // The float nearest 0.55 lies above 0.55 and counts as brighter; the one below it does not.
+    const auto t = planner::makeTuning (settingsFor (Source::General), 48000.0, 480);
+    planner::Work w;
+    const float tones[] = { 0.55f, std::nextafter (0.55f, 0.0f), 0.7f };
+    for (int i = 0; i < 10; ++i)
+    {
+        planner::F r;
+        r.hop = i;
+        r.levelDb = -20.0f;
+        r.power = 0.01f;
+        r.tone = 0.05f;
+        w.records.push_back (r);
+    }
+    for (const float tone : tones)
+    {
+        planner::F r;
+        r.hop = (std::int64_t) w.records.size();
+        r.levelDb = -35.0f;
+        r.power = 3.1623e-4f;
+        r.tone = tone;
+        w.records.push_back (r);
+    }
+    w.runs.push_back ({ 0, w.records.size() });
+    Plan plan;
+    planner::findActiveHops (t, w, plan);
+    EXPECT_NEAR (w.gate, -40.0, 1e-4);
+    EXPECT_EQ (w.records[10].active, 0);
+    EXPECT_EQ (w.records[11].active, 1);
+    EXPECT_EQ (w.records[12].active, 0);
+}
+
 // One steady note, 1.2 s, between silences.
 Plan heldNotePlan (Source source)
 {
