@@ -22,8 +22,6 @@ int analyseWords (Rig& rig, double seconds, const std::vector<float>& amplitudes
 }
 
 std::int32_t statusOf (Rig& rig) { return rig.proc->status.load(); }
-
-gwtest::PrivateUserFiles privateFiles;
 } // namespace
 
 TEST (ListeningStatus, EachCodeHasItsText)
@@ -100,6 +98,7 @@ TEST (ListeningArm, ArmsCaptureAtTheHostRate)
 
 TEST (ListeningArm, WithoutHostRateUses48k)
 {
+    gwtest::PrivateUserFiles files;
     GainwrightProcessor p; // never prepared
     p.pressAnalyze();
     EXPECT_EQ (p.take.sampleRate, 48000.0);
@@ -110,6 +109,7 @@ TEST (ListeningArm, WithoutHostRateATakeOfAnotherRateIsNotRelabelled)
 {
     // A restored 44.1 kHz take, and Analyze pressed before the host prepared: the capture assumes
     // 48 kHz, so the old frames must not stay under the new rate and hop.
+    gwtest::PrivateUserFiles files;
     GainwrightProcessor p;
     p.take = gwtest::syntheticTake ({ -20.0f, -26.0f }, 35, 12, 44100.0);
     p.pressAnalyze();

@@ -30,19 +30,54 @@ public:
     bool playing = false;
 };
 
-/** Points the per-user files at a temporary folder so no test touches the real ones. */
+/** Points the per-user files at a temporary folder for as long as it lives, then restores the
+    variables. A variable that already points into the temporary folder is left as it is: another
+    test (or the parent of a helper process, which hands its environment down) set it up already. */
 struct PrivateUserFiles
 {
     PrivateUserFiles()
     {
         folder = juce::File::createTempFile ("gw-listen");
         folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
-        setenv ("GW_STYLE_FILE", folder.getChildFile ("style.json").getFullPathName().toRawUTF8(), 1);
+        set ("HOME", folder);
+        set ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json"));
+        set ("GW_STYLE_FILE", folder.getChildFile ("style.json"));
     }
-    ~PrivateUserFiles() { folder.deleteRecursively(); }
+
+    ~PrivateUserFiles()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        {
+            if (it->had)
+                setenv (it->name.toRawUTF8(), it->value.toRawUTF8(), 1);
+            else
+                unsetenv (it->name.toRawUTF8());
+        }
+        folder.deleteRecursively();
+    }
+
+    PrivateUserFiles (const PrivateUserFiles&) = delete;
+    PrivateUserFiles& operator= (const PrivateUserFiles&) = delete;
+
     juce::File folder;
+
+private:
+    struct Saved
+    {
+        juce::String name, value;
+        bool had = false;
+    };
+
+    void set (const char* name, const juce::File& file)
+    {
+        const char* old = std::getenv (name);
+        if (old != nullptr && juce::File (juce::String::fromUTF8 (old)).isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
+            return;
+        saved.push_back ({ name, old != nullptr ? juce::String::fromUTF8 (old) : juce::String(), old != nullptr });
+        setenv (name, file.getFullPathName().toRawUTF8(), 1);
+    }
+
+    std::vector<Saved> saved;
 };
 
 /** A processor prepared at a rate, with a fake play head. */
@@ -110,6 +145,7 @@ struct Rig
     }
 
     static constexpr int blockSize = 512;
+    PrivateUserFiles files; // first, so it outlives the processor
     FakePlayHead head;
     std::unique_ptr<GainwrightProcessor> proc;
     double rate = 48000.0;

@@ -29,8 +29,6 @@ const gw::Segment* firstMove (const gw::Plan& plan)
 }
 
 std::int64_t middleOf (const gw::Segment& s, std::int32_t hop) { return (s.start + s.end) / 2 * hop; }
-
-gwtest::PrivateUserFiles privateFiles;
 } // namespace
 
 TEST (Rebuild, WithoutFramesPublishesAFlatViewOfTheEdits)
@@ -78,6 +76,7 @@ TEST (Rebuild, WithoutFramesPublishesAFlatViewOfTheEdits)
 
 TEST (Rebuild, FirstViewHasTheDefaults)
 {
+    gwtest::PrivateUserFiles files;
     GainwrightProcessor p;
     const auto v = p.loadView();
     ASSERT_NE (v, nullptr);
