@@ -1,11 +1,13 @@
 // Level slips: found in the take as ridden by the suggestions and cut out of their segments.
 
 #include "TakeFixture.h"
+#include "engine/planner/PhraseWork.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace gw
 {
@@ -33,6 +35,315 @@ void expectOrderedAndCovering (const Plan& p)
 {
     for (std::size_t i = 1; i < p.segments.size(); ++i)
         EXPECT_LE (p.segments[i - 1].end, p.segments[i].start);
+}
+
+// The plan as it stands when the level slips are looked for, with the build's own tuning and hop records.
+struct BeforeSlips
+{
+    planner::Tuning tuning;
+    planner::Work work;
+    Plan plan;
+};
+
+BeforeSlips planBeforeSlips (const AnalysisData& take, const Settings& settings, const UserEdits& edits)
+{
+    BeforeSlips b;
+    b.plan.sampleRate = take.sampleRate;
+    b.plan.hop = take.hop;
+    b.tuning = planner::makeTuning (settings, take.sampleRate, take.hop);
+    planner::buildHopRecords (take, b.tuning, b.work, b.plan);
+    planner::findActiveHops (b.tuning, b.work, b.plan);
+    planner::cutPhrases (b.tuning, b.work, b.plan);
+    planner::measurePhrases (b.tuning, b.work, b.plan);
+    planner::PhraseWork pw;
+    for (std::size_t p = 0; p < b.plan.phrases.size(); ++p)
+    {
+        pw.phraseIndex = p;
+        pw.cuts = b.work.phraseSegments[p];
+        pw.peakFactor = 1.0;
+        planner::measureSegments (pw, b.tuning, b.work, b.plan);
+        planner::compareUnits (pw, b.tuning, b.work, b.plan);
+        planner::findCauses (pw, b.tuning, b.plan);
+        planner::suggestMoves (pw, b.tuning, b.work, edits, b.plan);
+    }
+    return b;
+}
+
+// Level slips found the plain way: one entry per hop of the whole span, every window summed afresh.
+// The stage itself walks only the hops that have frames; both must find the same slips and pieces.
+std::vector<Segment> plainSlips (const AnalysisData& take, const Plan& before, const planner::Tuning& t, const UserEdits& edits)
+{
+    const std::int64_t f = take.frames.begin()->first;
+    const std::int64_t span = take.frames.rbegin()->first - f + 1;
+    if (t.version < 4 || t.source > 1 || span < 60)
+        return before.segments;
+    const auto n = (std::size_t) span;
+    std::vector<double> power (n, 0.0), presence (n, 0.0), level (n), local (n), reference (n, NAN), difference (n, 0.0);
+    std::vector<std::uint8_t> present (n, 0), loud (n, 0);
+    for (const auto& [hop, fr] : take.frames)
+    {
+        const auto i = (std::size_t) (hop - f);
+        power[i] = (std::isfinite (fr.weighted) && fr.weighted >= 0.0f) ? fr.weighted : 0.0;
+        presence[i] = (std::isfinite (fr.above1k2) && fr.above1k2 >= 0.0f) ? fr.above1k2 : -1.0;
+        present[i] = 1;
+    }
+    for (const auto& s : before.segments)
+        for (std::int64_t h = std::max (s.start, f); h < std::min (s.end, f + span); ++h)
+        {
+            const auto i = (std::size_t) (h - f);
+            power[i] *= std::pow (10.0, s.suggestedDb / 10.0);
+            if (presence[i] > 0.0)
+                presence[i] *= std::pow (10.0, s.suggestedDb / 10.0);
+        }
+    std::vector<double> audible;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        level[i] = 10.0 * std::log10 (power[i] + 1e-12);
+        if (present[i] && level[i] > -100.0)
+            audible.push_back (level[i]);
+    }
+    if (audible.size() < 60)
+        return before.segments;
+    std::sort (audible.begin(), audible.end());
+    const double p90 = audible[(std::size_t) std::floor (0.9 * (double) (audible.size() - 1))];
+    for (std::size_t i = 0; i < n; ++i)
+        loud[i] = present[i] && level[i] > p90 - 18.0;
+    for (std::int64_t i = 0; i < span; ++i)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (std::int64_t j = std::max<std::int64_t> (0, i - 10); j <= std::min (span - 1, i + 9); ++j)
+            if (loud[(std::size_t) j])
+            {
+                sum += power[(std::size_t) j];
+                ++count;
+            }
+        local[(std::size_t) i] = 10.0 * std::log10 (sum / std::max (0.001, (double) count) + 1e-12);
+    }
+    for (std::int64_t b = 0; b < span; b += 5)
+    {
+        std::vector<double> around;
+        for (std::int64_t j = std::max<std::int64_t> (0, b - 150); j < std::min (span, b + 150); ++j)
+            if (loud[(std::size_t) j])
+                around.push_back (local[(std::size_t) j]);
+        if (around.size() < 31)
+            continue;
+        std::sort (around.begin(), around.end());
+        const std::size_t m = around.size() / 2;
+        const double median = around.size() % 2 ? around[m] : 0.5 * (around[m - 1] + around[m]);
+        for (std::int64_t k = b; k < std::min (span, b + 5); ++k)
+            reference[(std::size_t) k] = median;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (loud[i] && ! std::isnan (reference[i]))
+            difference[i] = local[i] - reference[i];
+
+    struct Region { std::int64_t start, end; double correction, difference; };
+    std::vector<Region> regions;
+    const double g = -std::min (1.0, t.ride * 0.8 / 0.55);
+    std::int64_t i = 0;
+    while (i < span)
+    {
+        const double d0 = difference[(std::size_t) i];
+        if (std::fabs (d0) < 3.0)
+        {
+            ++i;
+            continue;
+        }
+        std::int64_t last = i, resume = span;
+        int gap = 0;
+        for (std::int64_t j = i; j < span; ++j)
+        {
+            const double d = difference[(std::size_t) j];
+            if (std::fabs (d) >= 1.8 && d * d0 > 0.0)
+            {
+                last = j;
+                gap = 0;
+            }
+            else if (loud[(std::size_t) j] || ++gap > 8)
+            {
+                resume = j;
+                break;
+            }
+        }
+        if (last - i >= 24 && last - i <= 119)
+        {
+            double P1 = 0, W1 = 0, P2 = 0, W2 = 0;
+            int n1 = 0, n2 = 0;
+            bool allPresence = true;
+            for (std::int64_t k = std::max<std::int64_t> (i, 150) - 150; k < std::min (last + 151, span); ++k)
+            {
+                const auto q = (std::size_t) k;
+                if (! loud[q])
+                    continue;
+                allPresence = allPresence && presence[q] >= 0.0;
+                const bool inRun = k >= i && k <= last;
+                (inRun ? P1 : P2) += presence[q];
+                (inRun ? W1 : W2) += power[q];
+                ++(inRun ? n1 : n2);
+            }
+            if (n2 >= 40 && n1 > 0 && allPresence)
+            {
+                const double diff = 10.0 * std::log10 ((W1 / n1 + 1e-12) / (W2 / n2 + 1e-12));
+                const double sd = diff > 0.0 ? 1.0 : (diff < 0.0 ? -1.0 : 0.0);
+                const double tone = sd * 10.0 * std::log10 ((P1 / (W1 + 1e-12) + 1e-12) / (P2 / (W2 + 1e-12) + 1e-12));
+                if (std::fabs (diff) >= 3.0 && tone <= 1.2 + 0.12 * std::fabs (diff) && tone >= -2.2)
+                    regions.push_back ({ f + i, f + last + 1, sd * g * (std::fabs (diff) - 1.0), diff });
+            }
+        }
+        i = resume;
+    }
+    if (regions.empty())
+        return before.segments;
+
+    std::vector<Segment> out;
+    for (const auto& s : before.segments)
+    {
+        if (s.isProtected)
+        {
+            out.push_back (s);
+            continue;
+        }
+        std::int64_t cursor = s.start;
+        for (const auto& r : regions)
+        {
+            if (r.end <= s.start || r.start >= s.end || cursor >= s.end)
+                continue;
+            const std::int64_t a = std::max (cursor, r.start), e = std::min (r.end, s.end);
+            if (e - a < 3)
+                continue;
+            Segment head = s, piece = s;
+            if (a - cursor >= 3)
+            {
+                head.start = cursor;
+                head.end = a;
+                out.push_back (head);
+                piece.start = a;
+            }
+            else
+                piece.start = cursor;
+            piece.end = e;
+            double x = std::clamp ((double) s.suggestedDb + (float) r.correction, t.cut, t.boost);
+            if (x > 0.0)
+                x = std::min (x, std::max (0.0, -0.3 - (double) s.peakDb));
+            piece.suggestedDb = std::fabs (x) < 0.05 ? 0.0f : (float) x;
+            piece.vsNeighboursDb = (float) r.difference;
+            piece.cause = 1;
+            piece.expression = piece.confidence = 1.0f;
+            piece.role = 0;
+            piece.hardStart = 1;
+            piece.kind = 1;
+            piece.levelSlip = 1;
+            const auto found = edits.decisions.find (piece.start);
+            piece.decision = found != edits.decisions.end() ? found->second : decisionKeep;
+            piece.amount = 1.0f;
+            if (found != edits.decisions.end())
+                piece.amount = found->second == decisionReduce ? 0.5f : (found->second == decisionReject ? 0.0f : 1.0f);
+            piece.appliedDb = piece.suggestedDb * piece.amount;
+            out.push_back (piece);
+            cursor = e;
+        }
+        if (cursor < s.end)
+        {
+            Segment rest = s;
+            rest.start = cursor;
+            if (cursor != s.start)
+            {
+                rest.hardStart = 1;
+                rest.splitRemainder = 1;
+                const auto found = edits.decisions.find (rest.start);
+                if (found != edits.decisions.end())
+                {
+                    rest.decision = found->second;
+                    rest.amount = found->second == decisionReduce ? 0.5f : (found->second == decisionReject ? 0.0f : 1.0f);
+                    rest.appliedDb = rest.suggestedDb * rest.amount;
+                }
+                else
+                    rest.decisionFromSplit = rest.decision != decisionKeep;
+            }
+            out.push_back (rest);
+        }
+    }
+    return out;
+}
+
+TEST (PlannerSlips, FrameWalkFindsWhatThePlainHopByHopSearchFinds)
+{
+    struct Case
+    {
+        AnalysisData take;
+        Source source;
+        float ride;
+    };
+    std::vector<Case> cases;
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        cases.push_back ({ test::syntheticTake (120.0, seed), seed % 2 ? Source::Vocal : Source::General, 0.3f + 0.1f * (float) seed });
+    cases.push_back ({ slipTake (500.0, 500.0, -5.0), Source::Vocal, 0.55f });
+    cases.push_back ({ slipTake (1500.0, 1100.0, 4.5), Source::General, 0.8f });
+    {
+        // Dropouts inside and beside a slip: bridged ones, and ones long enough to end the walk.
+        TakeBuilder b;
+        b.rest (300.0).word (600.0, -20.0).word (150.0, -25.0).missing (5).word (150.0, -25.0).missing (12);
+        b.word (200.0, -25.0).word (600.0, -20.0).missing (3).word (300.0, -20.0).rest (300.0);
+        cases.push_back ({ b.take(), Source::Vocal, 0.55f });
+    }
+
+    std::size_t slipsSeen = 0;
+    for (const Case& c : cases)
+    {
+        Settings settings = settingsFor (c.source, 4);
+        settings.ride = c.ride;
+        settings.maxBoostDb = 6.0f;
+        UserEdits edits;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const BeforeSlips b = planBeforeSlips (c.take, settings, edits);
+            Plan walked = b.plan;
+            planner::cutLevelSlips (b.work, b.tuning, edits, walked);
+            const std::vector<Segment> plain = plainSlips (c.take, b.plan, b.tuning, edits);
+            ASSERT_EQ (walked.segments.size(), plain.size());
+            for (std::size_t k = 0; k < plain.size(); ++k)
+            {
+                const Segment& x = walked.segments[k];
+                const Segment& y = plain[k];
+                SCOPED_TRACE (testing::Message() << "segment " << k << " pass " << pass);
+                EXPECT_EQ (x.start, y.start);
+                EXPECT_EQ (x.end, y.end);
+                EXPECT_EQ (x.levelSlip, y.levelSlip);
+                EXPECT_EQ (x.splitRemainder, y.splitRemainder);
+                EXPECT_EQ (x.hardStart, y.hardStart);
+                EXPECT_NEAR (x.suggestedDb, y.suggestedDb, 1e-4);
+                EXPECT_NEAR (x.vsNeighboursDb, y.vsNeighboursDb, 1e-4);
+                EXPECT_EQ (x.decision, y.decision);
+                EXPECT_EQ (x.decisionFromSplit, y.decisionFromSplit);
+                EXPECT_FLOAT_EQ (x.amount, y.amount);
+                EXPECT_NEAR (x.appliedDb, y.appliedDb, 1e-4);
+                slipsSeen += x.levelSlip;
+            }
+            // The second pass decides every other slip piece and remainder, and rejects the segments they came from.
+            int k = 0;
+            for (const auto& s : walked.segments)
+                if (s.levelSlip || s.splitRemainder)
+                    edits.decisions[s.start] = (k++ % 2) ? decisionReduce : decisionKeep;
+            for (const auto& s : b.plan.segments)
+                if (s.suggestedDb != 0.0f && edits.decisions.count (s.start) == 0 && (k++ % 3) == 0)
+                    edits.decisions[s.start] = decisionReject;
+        }
+
+        // The staged plan is the build's own.
+        const BeforeSlips again = planBeforeSlips (c.take, settings, edits);
+        Plan staged = again.plan;
+        planner::cutLevelSlips (again.work, again.tuning, edits, staged);
+        planner::applyLearnedStyle (edits, staged);
+        const Plan built = RidePlanner::build (c.take, settings, edits);
+        ASSERT_EQ (staged.segments.size(), built.segments.size());
+        for (std::size_t k = 0; k < built.segments.size(); ++k)
+        {
+            EXPECT_EQ (staged.segments[k].start, built.segments[k].start);
+            EXPECT_EQ (staged.segments[k].appliedDb, built.segments[k].appliedDb);
+        }
+    }
+    EXPECT_GT (slipsSeen, 10u); // the takes do have slips to compare
 }
 
 TEST (PlannerSlips, SlipIsCorrectedToWithinOneDecibelScaledByTheRide)
