@@ -84,7 +84,9 @@ TEST (ListeningArm, ArmsCaptureAtTheHostRate)
     Rig rig (44100.0);
     auto& p = *rig.proc;
     p.engine.ring.push (5, gw::Frame {}); // left over from before: must not enter the take
+    p.unmatchedDecisions = 3;
     p.pressAnalyze();
+    EXPECT_EQ (p.unmatchedDecisions, 0);
     EXPECT_TRUE (p.listening);
     EXPECT_FALSE (p.heard);
     EXPECT_TRUE (p.newTake);
@@ -428,4 +430,40 @@ TEST (ListeningRemap, LockAndChorusMarksKeepTheirPlace)
     EXPECT_EQ (p.edits.locks, locks);
     EXPECT_EQ (p.edits.choruses, choruses);
     EXPECT_EQ (p.loadView()->locks, locks);
+}
+
+TEST (ListeningTick, StyleTicksCountOnlyWhileNeitherListeningNorDragging)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    p.styleTick = 0;
+    for (int t = 0; t < 4; ++t)
+        rig.tick();
+    EXPECT_EQ (p.styleTick, 4);
+
+    p.dragging = true;
+    rig.tick();
+    EXPECT_EQ (p.styleTick, 4);
+    p.dragging = false;
+
+    p.pressAnalyze();
+    for (int t = 0; t < 3; ++t)
+        rig.tick();
+    EXPECT_EQ (p.styleTick, 4) << "no style write while listening";
+    p.pressAnalyze();
+    rig.tick();
+    EXPECT_EQ (p.styleTick, 5);
+}
+
+TEST (ListeningTick, FreesCurvesTheAudioThreadNoLongerUses)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    p.take = gwtest::syntheticTake ({ -20.0f, -30.0f, -22.0f, -19.0f });
+    for (int i = 0; i < 5; ++i)
+        p.rebuildNow();
+    EXPECT_GE (p.engine.retiredCount(), 5u);
+    rig.tick();
+    EXPECT_EQ (p.engine.retiredCount(), 1u) << "only the current curve stays";
+    EXPECT_EQ (p.engine.currentCurve.load(), p.loadView()->curve.get());
 }
