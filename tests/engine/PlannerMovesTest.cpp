@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace gw
@@ -217,6 +218,241 @@ TEST (PlannerMoves, NaturalWithholdsUnclearCorrections)
 
     const Plan polished = RidePlanner::build (b.take(), settingsFor (Source::Vocal, 2, 1), {});
     EXPECT_EQ (polished.segments.at (2).withheldDb, 0.0f);
+}
+
+// Units of one phrase as the cause stage sees them, one segment per unit, each `hops` long.
+struct CauseCase
+{
+    planner::Tuning tuning;
+    planner::PhraseWork phrase;
+    Plan plan;
+
+    CauseCase (Source source, int version, int character = 1)
+    {
+        tuning = planner::makeTuning (settingsFor (source, version, character), 48000.0, 480);
+        plan.phrases.resize (1);
+    }
+
+    planner::Unit& add (double levelDb, double vs, std::uint64_t hops = 30, bool consonant = false, std::uint64_t gap = 0)
+    {
+        const std::uint64_t from = phrase.units.empty() ? 0 : phrase.units.back().ranges.back().second + gap;
+        planner::Unit u;
+        u.levelDb = (float) levelDb;
+        u.vsNeighboursDb = (float) vs;
+        u.neighbourMedianDb = (float) (levelDb - vs);
+        u.isConsonant = consonant ? 1 : 0;
+        u.hardStart = 1;
+        u.ranges = { { from, from + hops } };
+        u.body.levelDb = (float) levelDb;
+        u.body.crestDb = 6.0f;
+        u.body.tone = 0.05f;
+        u.neighbourTone = 0.05f;
+        u.neighbourCrestDb = 6.0f;
+        Segment seg;
+        seg.start = (std::int64_t) from;
+        seg.end = (std::int64_t) (from + hops);
+        seg.levelDb = (float) levelDb;
+        seg.role = consonant ? 3 : 0;
+        plan.segments.push_back (seg);
+        phrase.unitOf.push_back (phrase.units.size());
+        phrase.units.push_back (u);
+        phrase.segmentCount = phrase.units.size();
+        return phrase.units.back();
+    }
+
+    const Plan& run()
+    {
+        planner::findCauses (phrase, tuning, plan);
+        return plan;
+    }
+};
+
+TEST (PlannerMoves, CausesByLevelToneAttackAndPresence)
+{
+    // Vocal, Polished, Preserve 0.8: tolerance 2.5 dB, accent share 0.12, emphasis keep 0.7.
+    struct Case
+    {
+        const char* what;
+        Source source;
+        int version;
+        double vs;
+        bool hardStart;
+        double crestRise;
+        double tone;              // the unit's, its neighbours' stay at 0.05
+        bool presenceComparable;
+        double presenceVs;
+        int cause;
+        double share;
+    };
+    const double emphasis8 = 1.0 - (1.0 - 1.0 / 3.0) * 0.7;
+    const Case cases[] = {
+        { "emphasis, presence not comparable", Source::Vocal, 2, 8.0, true, 0.0, 0.05, false, 0.0, 9, emphasis8 },
+        { "emphasis, presence 4 dB above theirs", Source::Vocal, 2, 8.0, true, 0.0, 0.05, true, 4.0, 9, emphasis8 },
+        { "same tone above", Source::Vocal, 2, 8.0, true, 0.0, 0.05, true, 1.5, 5, 1.0 },
+        { "brighter tone", Source::Vocal, 2, 8.0, true, 0.0, 0.05, true, 6.8, 4, 0.12 },
+        { "harder attack", Source::Vocal, 2, 8.0, true, 4.0, 0.05, true, 4.0, 4, 0.12 },
+        { "12 dB above: no emphasis", Source::Vocal, 2, 12.0, true, 0.0, 0.05, false, 0.0, 0, 1.0 },
+        { "soft start: no emphasis", Source::Vocal, 2, 8.0, false, 0.0, 0.05, false, 0.0, 0, 1.0 },
+        { "planner 1: no emphasis", Source::Vocal, 1, 8.0, true, 0.0, 0.05, false, 0.0, 0, 1.0 },
+        { "General: no emphasis", Source::General, 2, 8.0, true, 0.0, 0.05, false, 0.0, 0, 1.0 },
+        { "within the tolerance", Source::Vocal, 2, 2.5, true, 9.0, 0.05, true, 0.0, 0, 1.0 },
+        { "whispered", Source::Vocal, 2, -6.0, true, 0.0, 0.25, true, 0.0, 3, 0.1 },
+        { "not breathy enough", Source::Vocal, 2, -6.0, true, 0.0, 0.24, false, 0.0, 0, 1.0 },
+        { "darker tone", Source::Vocal, 2, -6.0, true, 0.0, 0.05, true, -6.2, 2, 0.5 },
+        { "same tone below", Source::Vocal, 2, -6.0, true, 0.0, 0.05, true, -1.5, 1, 1.0 },
+        { "another tone below", Source::Vocal, 2, -6.0, true, 0.0, 0.05, true, 3.0, 0, 1.0 },
+        { "Guitar has no presence tests", Source::Guitar, 4, -5.0, true, 0.0, 0.05, true, 0.0, 0, 1.0 },
+        { "Guitar, breathy", Source::Guitar, 4, -5.0, true, 0.0, 0.4, true, 0.0, 3, 0.1 },
+    };
+    for (const Case& c : cases)
+    {
+        CauseCase cc (c.source, c.version);
+        for (int i = 0; i < 5; ++i)
+        {
+            planner::Unit& u = cc.add (i == 2 ? -20.0 + c.vs : -20.0, i == 2 ? c.vs : 0.0);
+            if (i != 2)
+                continue;
+            u.hardStart = c.hardStart ? 1 : 0;
+            u.body.crestDb = (float) (6.0 + c.crestRise);
+            u.body.tone = (float) c.tone;
+            u.presenceComparable = c.presenceComparable ? 1 : 0;
+            u.presenceVsNeighboursDb = (float) c.presenceVs;
+        }
+        const Plan& p = cc.run();
+        EXPECT_EQ (p.segments[2].cause, c.cause) << c.what;
+        EXPECT_NEAR (cc.phrase.units[2].expression, c.share, 1e-5) << c.what;
+        EXPECT_EQ (p.segments[2].accent, c.cause == 4 ? 1 : 0) << c.what;
+        EXPECT_FLOAT_EQ (p.segments[2].vsNeighboursDb, (float) c.vs);
+        EXPECT_EQ (cc.phrase.peakFactor, 1.0) << c.what; // 300 ms is too short to be held
+    }
+}
+
+TEST (PlannerMoves, HeldPeakFactorScalesThePhrasesCutsByCharacter)
+{
+    // A held note of 1.5 s at the phrase's top level, 4 dB above its neighbours, last in its phrase,
+    // presence not comparable, Preserve 0.8: score 1, share 0.06.
+    struct Case
+    {
+        int character;
+        double factor;
+    };
+    for (const Case c : { Case { 1, 0.06 }, Case { 2, 0.06 + 0.35 * 0.94 }, Case { 0, 0.06 * (0.4 + 0.6 * std::pow (0.06, 4)) } })
+    {
+        CauseCase cc (Source::Vocal, 2, c.character);
+        for (int i = 0; i < 4; ++i)
+            cc.add (-20.0, 0.0);
+        cc.add (-16.0, 4.0, 150);
+        cc.run();
+        EXPECT_EQ (cc.phrase.units[4].cause, 8);
+        EXPECT_NEAR (cc.phrase.units[4].expression, 0.06, 1e-6);
+        EXPECT_NEAR (cc.phrase.peakFactor, c.factor, 1e-6) << "character " << c.character;
+        EXPECT_NEAR (c.factor, c.character == 2 ? 0.389 : (c.character == 0 ? 0.024 : 0.06), 1e-3);
+    }
+
+    // A word after it: score 0.7. Planner 1 and other Sources find no held peak.
+    CauseCase followed (Source::Vocal, 2);
+    for (int i = 0; i < 4; ++i)
+        followed.add (-20.0, 0.0);
+    followed.add (-16.0, 4.0, 150);
+    followed.add (-20.0, 0.0);
+    followed.run();
+    EXPECT_NEAR (followed.phrase.units[4].expression, 1.0 - 0.7 * 0.94, 1e-6);
+    EXPECT_NEAR (followed.phrase.peakFactor, 1.0 - 0.7 * 0.94, 1e-6);
+    for (const Source source : { Source::General, Source::Guitar })
+    {
+        CauseCase other (source, 2);
+        for (int i = 0; i < 4; ++i)
+            other.add (-20.0, 0.0);
+        other.add (-16.0, 4.0, 150);
+        other.run();
+        EXPECT_NE (other.phrase.units[4].cause, 8);
+        EXPECT_EQ (other.phrase.peakFactor, 1.0);
+    }
+}
+
+TEST (PlannerMoves, ConsonantsRightAfterAHeldNoteLengthenItsHold)
+{
+    // 800 ms of held note and two consonants of 250 ms after it at nearly its level. Each consonant
+    // may start one hop after the one before it ends; a wider gap, or one more than 6 dB below the
+    // held note, ends the tail. The hold reaches 1 at 1200 ms.
+    auto share = [] (double ms) { return 1.0 - std::clamp ((ms - 350.0) / 850.0, 0.0, 1.0) * 0.94; };
+    struct Case
+    {
+        const char* what;
+        std::uint64_t gap;
+        double secondLevel;
+        double share;
+    };
+    const Case cases[] = {
+        { "touching", 0, -20.0, share (1300.0) },
+        { "one hop apart", 1, -20.0, share (1300.0) },
+        { "two hops apart", 2, -20.0, share (800.0) },
+        { "second consonant too quiet", 0, -22.5, share (1050.0) },
+    };
+    for (const Case& c : cases)
+    {
+        CauseCase cc (Source::Vocal, 2);
+        for (int i = 0; i < 4; ++i)
+            cc.add (-20.0, 0.0);
+        cc.add (-16.0, 4.0, 80);
+        cc.add (-20.0, -1.0, 25, true, c.gap);
+        cc.add (c.secondLevel, -1.0, 25, true, c.gap);
+        cc.run();
+        EXPECT_EQ (cc.phrase.units[4].cause, 8) << c.what;
+        EXPECT_NEAR (cc.phrase.units[4].expression, c.share, 1e-5) << c.what;
+    }
+}
+
+TEST (PlannerMoves, NeighboursOfLikeLevelOrATrendLowerTheConfidence)
+{
+    // The unit under test (x = -6 dB unless stated) and its non-consonant neighbours in the phrase,
+    // each given as {level, vs-neighbours}; a consonant between them is never a neighbour.
+    struct Near
+    {
+        double level, vs;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Near> before, after;
+        double x;
+        double confidence;
+        int cause;
+    };
+    const double L = -26.0;
+    const Case cases[] = {
+        { "alone", {}, {}, -6.0, 1.0, 0 },
+        { "a like word before", { { -25.0, -4.0 } }, { { -18.0, 2.0 } }, -6.0, 0.4, 6 },
+        { "a like word after", { { -18.0, 2.0 } }, { { -27.5, -3.0 } }, -6.0, 0.4, 6 },
+        { "falling in steps", { { -20.0, 2.0 } }, { { -30.0, 2.0 } }, -6.0, 0.5, 6 },
+        { "falling in steps, like word after", { { -20.0, 2.0 } }, { { -27.0, -3.0 } }, -6.0, 0.4, 6 },
+        { "one side only, same way", { { -20.0, -3.0 } }, {}, -6.0, 0.6, 0 },
+        { "one side only, other way", {}, { { -20.0, 3.0 } }, -6.0, 1.0, 0 },
+        { "one side only, less than half as far", { { -20.0, -2.9 } }, {}, -6.0, 1.0, 0 },
+        { "one side only, like word", {}, { { -25.0, -3.0 } }, -6.0, 0.4, 6 },
+        { "like word within the tolerance", { { -25.0, -2.0 } }, {}, -2.0, 0.4, 0 },
+        { "no difference at all", { { -25.0, 0.0 } }, { { -30.0, 0.0 } }, 0.0, 1.0, 0 },
+    };
+    for (const Case& c : cases)
+    {
+        CauseCase cc (Source::Vocal, 2);
+        for (const Near& n : c.before)
+            cc.add (n.level, n.vs);
+        cc.add (-40.0, -10.0, 6, true); // a consonant right before it
+        const std::size_t at = cc.phrase.units.size();
+        cc.add (L, c.x);
+        for (const Near& n : c.after)
+            cc.add (n.level, n.vs);
+        cc.run();
+        planner::Work work;
+        work.gate = -100.0;
+        cc.plan.hop = 480;
+        cc.plan.sampleRate = 48000.0;
+        planner::suggestMoves (cc.phrase, cc.tuning, work, {}, cc.plan);
+        const Segment& s = cc.plan.segments[at];
+        EXPECT_NEAR (s.confidence, c.confidence, 1e-6) << c.what;
+        EXPECT_EQ (s.cause, c.cause) << c.what;
+    }
 }
 
 // Two phrases 600 ms apart, the second 8 dB quieter with one word 6 dB below the others.
