@@ -1,11 +1,12 @@
 // Hop records, gate, phrases, segments, levels, roles and phrase weights of the ride planner.
 
 #include "TakeFixture.h"
-#include "engine/planner/PlannerCore.h"
+#include "engine/planner/PhraseWork.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace gw
 {
@@ -169,6 +170,256 @@ TEST (PlannerStructure, BreathFloorTakesOnlyHopsBrighterThanTheLimit)
     EXPECT_EQ (w.records[10].active, 0);
     EXPECT_EQ (w.records[11].active, 1);
     EXPECT_EQ (w.records[12].active, 0);
+}
+
+
+// Hop records made directly, for checking one stage at a time: stretches of steady hops.
+struct Stretch
+{
+    int hops;
+    double levelDb;
+    bool active = true;
+    float tone = 0.05f;
+    double presenceDb = -6.0;
+};
+
+planner::Work workOf (const std::vector<Stretch>& stretches)
+{
+    planner::Work w;
+    for (const auto& st : stretches)
+        for (int i = 0; i < st.hops; ++i)
+        {
+            planner::F r;
+            r.hop = (std::int64_t) w.records.size();
+            r.power = (float) std::pow (10.0, st.levelDb / 10.0);
+            r.levelDb = (float) st.levelDb;
+            r.fullPower = r.power;
+            r.tone = st.tone;
+            r.presencePower = (float) (r.power * std::pow (10.0, st.presenceDb / 10.0));
+            r.peakDb = (float) (st.levelDb + 6.0);
+            r.active = st.active ? 1 : 0;
+            w.records.push_back (r);
+        }
+    w.runs.push_back ({ 0, w.records.size() });
+    w.dip.assign (w.records.size(), 0);
+    w.gate = -60.0;
+    return w;
+}
+
+// A phrase over the records [first, end) with one segment cut over the same records.
+void addPhrase (planner::Work& w, Plan& plan, std::size_t first, std::size_t end)
+{
+    Phrase p;
+    p.start = w.records[first].hop;
+    p.end = w.records[end - 1].hop + 1;
+    plan.phrases.push_back (p);
+    w.phraseSegments.push_back ({ planner::SegIdx { first, end, 1 } });
+}
+
+std::vector<std::tuple<std::uint64_t, std::uint64_t, int>> cutsOf (const planner::Work& w, std::size_t phrase)
+{
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, int>> out;
+    for (const auto& c : w.phraseSegments[phrase])
+        out.emplace_back (c.first, c.end, (int) c.hardStart);
+    return out;
+}
+
+using Cuts = std::vector<std::tuple<std::uint64_t, std::uint64_t, int>>;
+
+TEST (PlannerStructure, SegmentsAreCutAtOnsetsAndDipsAndShortTailsJoinOnlyWhatTouchesThem)
+{
+    // 20 active, 3 off, 4 active, 3 off, 16 active, then quiet to the end of the run.
+    planner::Work w = workOf ({ { 20, -20.0 }, { 3, -70.0, false }, { 4, -20.0 }, { 3, -70.0, false }, { 16, -20.0 },
+                                { 14, -70.0, false } });
+    w.records[5].onset = 1;  // 5 hops in: shorter than the minimum, no cut
+    w.records[12].onset = 1; // 12 hops in: cut
+    w.records[17].onset = 1; // 5 hops after that cut: none
+    w.dip[40] = 1;           // 10 hops into the third stretch: cut, and the 6 hops after it join it again
+    Plan plan;
+    planner::cutPhrases (planner::makeTuning (settingsFor (Source::General, 4), 48000.0, 480), w, plan);
+    ASSERT_EQ (plan.phrases.size(), 1u);
+    EXPECT_EQ (plan.phrases[0].start, 0);
+    EXPECT_EQ (plan.phrases[0].end, 46);
+    // The lone 4-hop stretch stays a segment of its own: the one before it ends at 20, not at 23.
+    EXPECT_EQ (cutsOf (w, 0), (Cuts { { 0, 12, 1 }, { 12, 20, 1 }, { 23, 27, 1 }, { 30, 46, 1 } }));
+}
+
+TEST (PlannerStructure, LengthCutsStartSoftPiecesUnlessAnOnsetFallsOnThem)
+{
+    struct Case
+    {
+        int activeHops;
+        int onsetAt; // -1: none
+        Cuts cuts;
+    };
+    const Case cases[] = {
+        { 105, -1, { { 0, 50, 1 }, { 50, 105, 0 } } },            // the 5-hop tail joins the piece before it
+        { 120, -1, { { 0, 50, 1 }, { 50, 100, 0 }, { 100, 120, 0 } } },
+        { 120, 100, { { 0, 50, 1 }, { 50, 100, 0 }, { 100, 120, 1 } } }, // a length cut on an onset is hard
+        { 120, 70, { { 0, 50, 1 }, { 50, 70, 0 }, { 70, 120, 1 } } },
+    };
+    for (const Case& c : cases)
+    {
+        planner::Work w = workOf ({ { c.activeHops, -20.0 }, { 30, -70.0, false } });
+        if (c.onsetAt >= 0)
+            w.records[(std::size_t) c.onsetAt].onset = 1;
+        Plan plan;
+        planner::cutPhrases (planner::makeTuning (settingsFor (Source::General, 4), 48000.0, 480), w, plan);
+        ASSERT_EQ (plan.phrases.size(), 1u);
+        EXPECT_EQ (cutsOf (w, 0), c.cuts) << c.activeHops << " " << c.onsetAt;
+    }
+}
+
+TEST (PlannerStructure, LongPhraseIsCutAtItsQuietestPointEarliestOnTies)
+{
+    // 10 s of singing: three quieter hops around 3 s and one inactive hop at 6 s, which scores as gate - 6.
+    planner::Work w = workOf ({ { 300, -20.0 }, { 3, -30.0 }, { 297, -20.0 }, { 1, -20.0, false }, { 399, -20.0 } });
+    w.gate = -40.0;
+    Plan v2, v3;
+    planner::Work w2 = w;
+    planner::cutPhrases (planner::makeTuning (settingsFor (Source::Vocal, 2), 48000.0, 480), w2, v2);
+    EXPECT_EQ (v2.phrases.size(), 1u);
+    planner::cutPhrases (planner::makeTuning (settingsFor (Source::Vocal, 3), 48000.0, 480), w, v3);
+    // First cut: every window from 298 to 304 holds the three quiet hops, 298 is the earliest. Then
+    // [298, 1000) is still longer than 6 s: its quietest point is the first window holding hop 600.
+    ASSERT_EQ (v3.phrases.size(), 3u);
+    EXPECT_EQ (v3.phrases[0].start, 0);
+    EXPECT_EQ (v3.phrases[0].end, 298);
+    EXPECT_EQ (v3.phrases[1].end, 596);
+    EXPECT_EQ (v3.phrases[2].start, 596);
+    EXPECT_EQ (v3.phrases[2].end, 1000);
+}
+
+TEST (PlannerStructure, OnsetsRiseSixDecibelsDipsLieFourBelowBothSides)
+{
+    std::vector<Stretch> levels (41, Stretch { 1, -20.0 });
+    levels[5].levelDb = -13.9;  // 6.1 dB over the three before: onset
+    levels[8].levelDb = -14.1;  // 5.9 dB: none
+    levels[20].levelDb = -24.1; // 4.1 dB below the highest on either side: dip
+    levels[32].levelDb = -23.9; // 3.9 dB: none
+    planner::Work w = workOf (levels);
+    Plan plan;
+    planner::findActiveHops (planner::makeTuning (settingsFor (Source::General, 4), 48000.0, 480), w, plan);
+    for (std::size_t k = 0; k < w.records.size(); ++k)
+    {
+        EXPECT_EQ (w.records[k].onset, k == 5 ? 1 : 0) << k;
+        // The two plain hops between the rises lie 5.9 dB below both sides: dips as well.
+        EXPECT_EQ (w.dip[k], k == 20 || k == 6 || k == 7 ? 1 : 0) << k;
+    }
+}
+
+TEST (PlannerStructure, SectionByDistanceIsTheGaussianLevelOfTheSurroundings)
+{
+    // Phrases at -20, -26 and, 19 s later, -23 dB: the first two see only each other, the last sees nothing.
+    planner::Work w = workOf ({ { 30, -20.0 }, { 70, -70.0, false }, { 30, -26.0 }, { 1870, -70.0, false }, { 30, -23.0 } });
+    Plan plan;
+    addPhrase (w, plan, 0, 30);
+    addPhrase (w, plan, 100, 130);
+    addPhrase (w, plan, 2000, 2030);
+    planner::measurePhrases (planner::makeTuning (settingsFor (Source::Vocal, 2), 48000.0, 480), w, plan);
+    const double active = 10.0 * std::log10 ((std::pow (10.0, -2.0) + std::pow (10.0, -2.6) + std::pow (10.0, -2.3)) / 3.0);
+    EXPECT_NEAR (plan.activeLevelDb, active, 1e-4);
+    const double context[] = { -26.0, -20.0, -23.0 };
+    const double level[] = { -20.0, -26.0, -23.0 };
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR (plan.phrases[i].levelDb, level[i], 1e-4);
+        EXPECT_NEAR (plan.phrases[i].contextDb, context[i], 1e-4) << i;
+        EXPECT_NEAR (plan.phrases[i].offsetDb, level[i] - (active + 0.8 * (context[i] - active)), 1e-4) << i;
+    }
+}
+
+TEST (PlannerStructure, NeighbourMedianReachesHalfTheLengthFromVersionThree)
+{
+    struct Case
+    {
+        int lastLength;
+        double context[3];
+        double offset[3];
+    };
+    // Equal lengths: the lower of two neighbours already reaches half the length. A last phrase twice as
+    // long outweighs the other neighbour of the first phrase.
+    const Case cases[] = {
+        { 30, { -26.0, -23.0, -26.0 }, { 5.4, -3.0, 2.4 } },
+        { 60, { -23.0, -23.0, -26.0 }, { 3.0, -3.0, 2.4 } },
+    };
+    for (const Case& c : cases)
+    {
+        planner::Work w = workOf ({ { 30, -20.0 }, { 70, -70.0, false }, { 30, -26.0 }, { 470, -70.0, false },
+                                    { c.lastLength, -23.0 } });
+        Plan plan;
+        addPhrase (w, plan, 0, 30);
+        addPhrase (w, plan, 100, 130);
+        addPhrase (w, plan, 600, 600 + (std::size_t) c.lastLength);
+        planner::measurePhrases (planner::makeTuning (settingsFor (Source::Vocal, 3), 48000.0, 480), w, plan);
+        for (std::size_t i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR (plan.phrases[i].contextDb, c.context[i], 1e-4) << c.lastLength << " " << i;
+            EXPECT_NEAR (plan.phrases[i].offsetDb, c.offset[i], 1e-3) << c.lastLength << " " << i;
+        }
+    }
+}
+
+TEST (PlannerStructure, SegmentContextFromBlocksFromVersionThree)
+{
+    // 20 s at -20 dB with one louder second around 10 s; a segment in its middle.
+    planner::Work base = workOf ({ { 950, -20.0 }, { 100, -14.0 }, { 950, -20.0 } });
+    const double loud = std::pow (10.0, -1.4), quiet = 0.01;
+    const double local = 10.0 * std::log10 ((100.0 * loud + 140.0 * quiet) / 240.0);
+    const double wide = 10.0 * std::log10 ((2.0 * loud + 38.0 * quiet) / 40.0);
+    for (const int version : { 2, 3 })
+    {
+        planner::Work w = base;
+        Plan plan;
+        addPhrase (w, plan, 0, 2000);
+        const auto t = planner::makeTuning (settingsFor (Source::Vocal, version), 48000.0, 480);
+        planner::measurePhrases (t, w, plan);
+        ASSERT_EQ (w.blocks.size(), 40u);
+        planner::PhraseWork pw;
+        pw.cuts = { planner::SegIdx { 990, 1010, 1 } };
+        planner::measureSegments (pw, t, w, plan);
+        ASSERT_EQ (plan.segments.size(), 1u);
+        // The blocks from 120 to 800 hops away are all at -20 dB: their median.
+        const double expected = version >= 3 ? (local + 20.0) + 0.2 * (-20.0 - wide) : plan.phrases[0].offsetDb;
+        EXPECT_NEAR (plan.segments[0].contextDb, expected, 1e-4) << version;
+    }
+}
+
+TEST (PlannerStructure, UnitsCompareWithUpToThreeNonConsonantNeighboursEachSide)
+{
+    // Words of 100 ms at these levels, the second and fourth brighter; the third is a 50 ms consonant.
+    const double levels[] = { -20.0, -24.0, -22.0, -18.0, -21.0, -26.0 };
+    std::vector<Stretch> st { { 30, -70.0, false } };
+    for (int i = 0; i < 6; ++i)
+        st.push_back ({ i == 2 ? 5 : 10, levels[i], true, i == 1 || i == 3 ? 0.2f : 0.05f });
+    st.push_back ({ 30, -70.0, false });
+    planner::Work w = workOf (st);
+    Plan plan;
+    addPhrase (w, plan, 30, 85);
+    const auto t = planner::makeTuning (settingsFor (Source::Vocal, 2), 48000.0, 480);
+    planner::measurePhrases (t, w, plan);
+    planner::PhraseWork pw;
+    std::uint64_t at = 30;
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::uint64_t len = i == 2 ? 5 : 10;
+        pw.cuts.push_back ({ at, at + len, 1 });
+        at += len;
+    }
+    planner::measureSegments (pw, t, w, plan);
+    planner::compareUnits (pw, t, w, plan);
+    ASSERT_EQ (pw.units.size(), 6u);
+    EXPECT_EQ (plan.segments[2].role, 3);
+    const double median[] = { -21.0, -20.5, -21.0, -22.5, -22.0, -21.0 };
+    const double tone[] = { 0.2, 0.05, 0.05, 0.05, 0.125, 0.2 };
+    for (std::size_t i = 0; i < 6; ++i)
+    {
+        EXPECT_NEAR (pw.units[i].neighbourMedianDb, median[i], 1e-4) << i;
+        EXPECT_NEAR (pw.units[i].vsNeighboursDb, levels[i] - median[i], 1e-4) << i;
+        EXPECT_NEAR (pw.units[i].neighbourTone, tone[i], 1e-6) << i;
+        EXPECT_EQ (pw.units[i].presenceComparable, 1) << i;
+        EXPECT_NEAR (pw.units[i].presenceVsNeighboursDb, 0.0, 1e-4) << i;
+    }
 }
 
 // One steady note, 1.2 s, between silences.
