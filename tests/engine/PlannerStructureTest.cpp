@@ -422,6 +422,77 @@ TEST (PlannerStructure, UnitsCompareWithUpToThreeNonConsonantNeighboursEachSide)
     }
 }
 
+TEST (PlannerStructure, GateIsTheLowerOfMedianLessTwentyAndFloorPlusTwelveNeverBelowSilence)
+{
+    struct Case
+    {
+        std::vector<Stretch> levels;
+        double gate;
+    };
+    const Case cases[] = {
+        // Floor -40 (+12: -23.1 with the probes), median -15 (-20: -35).
+        { { { 2, -40.0 }, { 1, -35.1 }, { 1, -34.9 }, { 18, -15.0 } }, -35.0 },
+        // Floor -60 (+12: -48), median -20 (-20: -40).
+        { { { 10, -60.0 }, { 1, -48.1 }, { 1, -47.9 }, { 10, -20.0 } }, -48.0 },
+        // Nothing above the silence threshold: the threshold itself.
+        { { { 10, -60.0 }, { 5, -55.0 } }, -50.0 },
+    };
+    for (const Case& c : cases)
+    {
+        planner::Work w = workOf (c.levels);
+        Plan plan;
+        planner::findActiveHops (planner::makeTuning (settingsFor (Source::General), 48000.0, 480), w, plan);
+        EXPECT_NEAR (w.gate, c.gate, 1e-4);
+        for (const auto& r : w.records)
+            EXPECT_EQ (r.active, (double) r.levelDb > c.gate ? 1 : 0) << r.levelDb;
+    }
+}
+
+TEST (PlannerStructure, RolesFromDropDecayAndTheLastRealSegment)
+{
+    // A word, a length-cut piece that falls 6.1 dB, a second length-cut piece, then a short consonant.
+    struct Case
+    {
+        double secondPieceDb;
+        int role;
+    };
+    for (const Case c : { Case { -24.0, 2 }, Case { -22.9, 1 } })
+    {
+        planner::Work w = workOf ({ { 30, -70.0, false }, { 20, -20.0 }, { 14, -20.0 }, { 6, -26.1 }, { 20, c.secondPieceDb },
+                                    { 5, -20.0 }, { 30, -70.0, false } });
+        Plan plan;
+        addPhrase (w, plan, 30, 95);
+        const auto t = planner::makeTuning (settingsFor (Source::Vocal, 2), 48000.0, 480);
+        planner::measurePhrases (t, w, plan);
+        planner::PhraseWork pw;
+        pw.cuts = { { 30, 50, 1 }, { 50, 70, 0 }, { 70, 90, 0 }, { 90, 95, 1 } };
+        planner::measureSegments (pw, t, w, plan);
+        ASSERT_EQ (plan.segments.size(), 4u);
+        EXPECT_EQ (plan.segments[0].role, 0);
+        EXPECT_EQ (plan.segments[1].role, 2); // drop of 6.1 dB over its thirds
+        // The last real segment follows a body 3 dB louder: a fade-out; 2.9 dB: a held note.
+        EXPECT_EQ (plan.segments[2].role, c.role) << c.secondPieceDb;
+        EXPECT_EQ (plan.segments[3].role, 3);
+        // The held note and the fade-out join the word's unit; the consonant starts its own.
+        EXPECT_EQ (pw.units.size(), 2u);
+    }
+
+    // A word with a hard start that falls by 6.1 dB is a fade-out only when it is the last real one.
+    for (const double tail : { -26.1, -25.9 })
+    {
+        planner::Work w = workOf ({ { 30, -70.0, false }, { 14, -20.0 }, { 7, tail }, { 30, -70.0, false } });
+        Plan plan;
+        addPhrase (w, plan, 30, 51);
+        const auto t = planner::makeTuning (settingsFor (Source::Vocal, 2), 48000.0, 480);
+        planner::measurePhrases (t, w, plan);
+        planner::PhraseWork pw;
+        pw.cuts = { { 30, 51, 1 } };
+        planner::measureSegments (pw, t, w, plan);
+        ASSERT_EQ (plan.segments.size(), 1u);
+        EXPECT_EQ (plan.segments[0].role, tail < -26.0 ? 2 : 0) << tail;
+    }
+}
+
 // One steady note, 1.2 s, between silences.
 Plan heldNotePlan (Source source)
 {
