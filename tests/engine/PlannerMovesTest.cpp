@@ -79,9 +79,14 @@ TEST (PlannerMoves, LiftNeverTakesThePeakAboveMinusPointThreeDecibels)
 {
     Sound hot = wordAt (-26.0);
     hot.crestDb = 25.0; // peak at -1 dBFS
-    const Segment s = middleOf (RidePlanner::build (fiveWords (hot), settingsFor (Source::Vocal, 2), {}));
-    EXPECT_NEAR (s.peakDb, -1.0, 1e-3);
-    EXPECT_NEAR (s.suggestedDb, 0.7, 1e-4);
+    for (int version = 1; version <= 4; ++version)
+    {
+        // Every version would lift it by more (1.925 or 0.9625 dB).
+        const Segment s = middleOf (RidePlanner::build (fiveWords (hot), settingsFor (Source::Vocal, version), {}));
+        EXPECT_NEAR (s.peakDb, -1.0, 1e-3);
+        EXPECT_NEAR (s.suggestedDb, 0.7, 1e-4) << "version " << version;
+        EXPECT_EQ (s.kind, 1);
+    }
 }
 
 TEST (PlannerMoves, FarTooQuietWordGetsNoWordLift)
@@ -453,6 +458,60 @@ TEST (PlannerMoves, NeighboursOfLikeLevelOrATrendLowerTheConfidence)
         EXPECT_NEAR (s.confidence, c.confidence, 1e-6) << c.what;
         EXPECT_EQ (s.cause, c.cause) << c.what;
     }
+}
+
+TEST (PlannerMoves, NaturalWithholdsTheUnclearPartOfWordAndPhraseMoves)
+{
+    // Natural, Vocal, Preserve 0.8: tolerance 3 dB. A word alone in its phrase, 6 dB below its
+    // neighbours' median, with clarity 0.3 (its level 3.6 dB above the gate - 6), in a phrase of
+    // weight 0.4 whose surroundings stand 4 dB low: word move 3 x 0.3 x 0.55 = 0.495 dB, phrase move
+    // 1 x 0.6 x 0.6 x 0.55 x 0.4 = 0.0792 dB.
+    struct Case
+    {
+        int version;
+        double suggested, withheld;
+        int kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 1, 0.0, 0.495 + 0.0792, 0,
+          "Word 6.0 dB below its neighbours - left alone: not a clear slip, and Natural only corrects clear ones (a sure lift would be 0.6 dB)" },
+        { 2, 0.2 * 0.495 + 0.6 * 0.0792, 0.8 * 0.495 + 0.4 * 0.0792, 1,
+          "Word 6.0 dB below its neighbours - not a clear slip, so Natural rides it only partly (lift 0.1 dB of a sure 0.6 dB)" },
+    };
+    for (const Case& c : cases)
+    {
+        CauseCase cc (Source::Vocal, c.version, 0);
+        cc.add (-26.0, -6.0);
+        cc.plan.phrases[0].weight = 0.4f;
+        cc.plan.segments[0].vsNeighboursDb = -6.0f;
+        cc.plan.segments[0].contextDb = -4.0f;
+        cc.plan.hop = 480;
+        cc.plan.sampleRate = 48000.0;
+        cc.run();
+        planner::Work work;
+        work.gate = -26.0 + 6.0 - 3.6;
+        planner::suggestMoves (cc.phrase, cc.tuning, work, {}, cc.plan);
+        const Segment& s = cc.plan.segments[0];
+        EXPECT_NEAR (s.confidence, 0.3, 1e-6);
+        EXPECT_NEAR (s.suggestedDb, c.suggested, 1e-5) << c.version;
+        EXPECT_NEAR (s.withheldDb, c.withheld, 1e-5) << c.version;
+        EXPECT_EQ (s.kind, c.kind) << c.version;
+        EXPECT_EQ (RidePlanner::describe (s, Source::Vocal, true), c.text);
+    }
+
+    // Polished applies both in full and withholds nothing.
+    CauseCase polished (Source::Vocal, 2, 1);
+    polished.add (-26.0, -6.0);
+    polished.plan.phrases[0].weight = 0.4f;
+    polished.plan.segments[0].contextDb = -4.0f;
+    polished.plan.hop = 480;
+    polished.run();
+    planner::Work work;
+    work.gate = -26.0 + 6.0 - 3.6;
+    planner::suggestMoves (polished.phrase, polished.tuning, work, {}, polished.plan);
+    EXPECT_EQ (polished.plan.segments[0].withheldDb, 0.0f);
+    EXPECT_GT (polished.plan.segments[0].suggestedDb, 0.3f);
 }
 
 // Two phrases 600 ms apart, the second 8 dB quieter with one word 6 dB below the others.
