@@ -493,6 +493,31 @@ TEST (PlannerStructure, RolesFromDropDecayAndTheLastRealSegment)
     }
 }
 
+TEST (PlannerStructure, RideZeroSuggestsNothingAndOnlySlipPiecesKeepAMoveKind)
+{
+    const AnalysisData take = test::syntheticTake (60.0, 9);
+    for (int version = 1; version <= 4; ++version)
+        for (const Source source : { Source::General, Source::Vocal, Source::Bass, Source::Synth })
+        {
+            Settings st = settingsFor (source, version);
+            st.ride = 0.0f;
+            const Plan p = planOf (take, st);
+            ASSERT_FALSE (p.segments.empty());
+            std::size_t slipPieces = 0;
+            for (const auto& seg : p.segments)
+            {
+                EXPECT_EQ (seg.suggestedDb, 0.0f) << version << " " << (int) source;
+                EXPECT_EQ (seg.appliedDb, 0.0f);
+                EXPECT_TRUE (seg.kind == 0 || (seg.kind == 1 && seg.levelSlip == 1)) << version << " " << (int) source;
+                slipPieces += seg.levelSlip;
+            }
+            if (version < 4 || (source != Source::General && source != Source::Vocal))
+            {
+                EXPECT_EQ (slipPieces, 0u);
+            }
+        }
+}
+
 // One steady note, 1.2 s, between silences.
 Plan heldNotePlan (Source source)
 {
