@@ -518,6 +518,51 @@ TEST (PlannerStructure, RideZeroSuggestsNothingAndOnlySlipPiecesKeepAMoveKind)
         }
 }
 
+TEST (PlannerStructure, ToleranceAndHopCountsDerivedFromTheSettings)
+{
+    struct ToleranceCase
+    {
+        Source source;
+        int character;
+        float preserve;
+        double tolerance, phraseFactor;
+    };
+    const ToleranceCase tolerances[] = {
+        { Source::Vocal, 1, 0.8f, 2.5, 1.0 },  { Source::Vocal, 0, 0.8f, 3.0, 0.6 }, { Source::Vocal, 2, 0.8f, 2.2, 1.3 },
+        { Source::Keys, 0, 1.0f, 4.5, 0.6 },   { Source::Bass, 2, 0.0f, 0.3, 1.3 },  { Source::Guitar, 7, 0.2f, 1.5, 1.0 },
+        { Source::Synth, -1, 1.5f, 3.5, 1.0 },
+    };
+    for (const auto& c : tolerances)
+    {
+        Settings st = settingsFor (c.source, 4, c.character);
+        st.preserve = c.preserve;
+        const auto t = planner::makeTuning (st, 48000.0, 480);
+        EXPECT_NEAR (t.tolerance, c.tolerance, 1e-6) << (int) c.source << " " << c.character;
+        EXPECT_EQ (t.phraseFactor, c.phraseFactor) << c.character;
+    }
+
+    // Durations round to whole hops, halves away from zero; each count has its floor.
+    struct HopCase
+    {
+        Source source;
+        int hop; // samples at 48 kHz
+        std::int64_t gapLimit, phraseGap, minSegment, longestSegment;
+    };
+    const HopCase hops[] = {
+        { Source::Vocal, 480, 6, 25, 8, 50 },   { Source::Bass, 480, 6, 12, 8, 0 },   { Source::Keys, 480, 6, 30, 8, 0 },
+        { Source::General, 960, 3, 13, 4, 25 }, { Source::Bass, 960, 3, 6, 4, 0 },    { Source::Synth, 1200, 2, 10, 3, 20 },
+        { Source::Vocal, 4800, 1, 3, 1, 5 },    { Source::Vocal, 7680, 1, 2, 1, 3 }, { Source::General, 441, 7, 27, 9, 54 },
+    };
+    for (const auto& c : hops)
+    {
+        const auto t = planner::makeTuning (settingsFor (c.source), 48000.0, c.hop);
+        EXPECT_EQ (t.gapLimit, c.gapLimit) << c.hop;
+        EXPECT_EQ (t.phraseGap, c.phraseGap) << (int) c.source << " " << c.hop;
+        EXPECT_EQ (t.minSegment, c.minSegment) << c.hop;
+        EXPECT_EQ (t.longestSegment, c.longestSegment) << (int) c.source << " " << c.hop;
+    }
+}
+
 // One steady note, 1.2 s, between silences.
 Plan heldNotePlan (Source source)
 {
