@@ -105,3 +105,40 @@ void RemapOneMarkTenMinutes (benchmark::State& state)
 }
 BENCHMARK (RemapOneMarkTenMinutes)->Unit (benchmark::kMillisecond);
 } // namespace
+
+namespace
+{
+// The hard case: the new take is other audio, so no mark finds a place and no search can stop
+// early, and the shift estimate has no good lag to rule the others out with.
+void RemapTenMinuteTakeOntoOtherAudio (benchmark::State& state)
+{
+    const auto& f = fixture();
+    gw::AnalysisData other;
+    other.sampleRate = f.later.sampleRate;
+    other.hop = f.later.hop;
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<double> level (-40.0, -5.0);
+    for (const auto& [k, frame] : f.later.frames)
+    {
+        auto g = frame;
+        g.weighted = g.full = (float) std::pow (10.0, level (rng) / 10.0);
+        other.frames[k] = g;
+    }
+    for (auto _ : state)
+    {
+        const auto shift = gw::estimateShift (f.earlier, other);
+        auto marks = gw::remapMarks (f.protects, f.earlier, other, shift);
+        benchmark::DoNotOptimize (marks);
+    }
+}
+BENCHMARK (RemapTenMinuteTakeOntoOtherAudio)->Unit (benchmark::kMillisecond);
+
+/** What every remap call pays first: a take's levels from its frames. */
+void DenseLevelsTenMinutes (benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize (gw::DenseLevels::of (f.later));
+}
+BENCHMARK (DenseLevelsTenMinutes)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace gw
 {
@@ -23,10 +24,6 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 // (a mark hours long, only a damaged project holds one) the search would stall the host instead of
 // answering, so such a mark is left at the plain shift and flagged for review.
 constexpr double maxSearchWork = 4294967296.0;
-
-// Rival places are looked for only when the best costs at most 2, among candidates costing at most
-// the best + 4: candidates above 6 can never take part, so they are not kept.
-constexpr double largestRivalCost = 6.0;
 
 // Floor division: hop k covers k*h .. (k+1)*h - 1 everywhere in the system, so a position before the
 // timeline's zero belongs to the hop below it (position -1 is in hop -1), as in the capture.
@@ -360,26 +357,47 @@ private:
         auto cost = [&] (std::int64_t o) { return costBelow (o, infinity); };
         auto distance = [&] (std::int64_t o) { return distanceWeight * std::fabs ((double) o - (double) shift); };
 
-        // Coarse search over the whole new take.
+        // Coarse search over the whole new take. The best is the lowest cost plus distance, the
+        // plain shift winning ties and then the lowest place, so the places may be visited in any
+        // order: nearest the shift first, because a good best found early rules out every place
+        // whose distance term alone reaches it (a cost is never below 0), and that ends the scan.
         std::int64_t best = shift;
+        bool bestIsShift = true;
         double bestC = cost (shift);
-        struct Candidate { std::int64_t o; double cost; };
-        std::vector<Candidate> kept;
         const auto lo = newFirst - b - margin, hi = newFirst + newLength - a + margin;
-        for (auto o = lo; o <= hi; o += coarseStep)
-        {
-            // Only a cost that could be kept as a rival or beat the best matters here.
-            const double needed = std::max (largestRivalCost, bestC - distance (o));
-            const double raw = costBelow (o, needed);
-            if (raw > needed)
-                continue;
-            if (raw <= largestRivalCost)
-                kept.push_back ({ o, raw });
-            const double c = raw + distance (o);
-            if (c < bestC)
+        auto consider = [&] (std::int64_t o) {
+            const double d = distance (o);
+            // Tolerance for rounding only: whatever comes back at or below it is the exact cost.
+            const double raw = costBelow (o, bestC - d + 1e-9 * (1.0 + std::fabs (bestC)));
+            const double c = raw + d;
+            if (c < bestC || (c == bestC && ! bestIsShift && o < best))
             {
                 best = o;
                 bestC = c;
+                bestIsShift = false;
+            }
+        };
+        if (lo <= hi)
+        {
+            const auto steps = (hi - lo) / coarseStep; // places lo + j * step, j = 0 .. steps
+            // Upward from the first place at or above the shift, downward from the one below it,
+            // so that the distance grows with every step on either side.
+            std::int64_t up = std::clamp<std::int64_t> (ceilDiv (shift - lo, coarseStep), 0, steps + 1);
+            std::int64_t down = up - 1;
+            bool upOpen = true, downOpen = true;
+            while (upOpen || downOpen)
+            {
+                // Distance grows away from the shift on each side and the best only falls.
+                if (upOpen && (up > steps || distance (lo + up * coarseStep) > bestC))
+                    upOpen = false;
+                if (downOpen && (down < 0 || distance (lo + down * coarseStep) > bestC))
+                    downOpen = false;
+                const bool takeUp = upOpen && (! downOpen
+                                               || std::llabs (lo + up * coarseStep - shift) <= std::llabs (lo + down * coarseStep - shift));
+                if (takeUp)
+                    consider (lo + up++ * coarseStep);
+                else if (downOpen)
+                    consider (lo + down-- * coarseStep);
             }
         }
 
@@ -404,16 +422,17 @@ private:
         if (nearShift)
             return { true, false, best };
 
-        double rival = infinity;
-        for (const auto& c : kept)
+        // Rivals: a coarse place far from the best that costs at most cb + 4, with a place within
+        // two hops of it matching nearly as well. One is enough to make the mark ambiguous.
+        const double rivalCandidate = cb + 4.0, rivalLimit = cb + 0.8;
+        for (auto o = lo; o <= hi; o += coarseStep)
         {
-            if (std::llabs (c.o - best) <= span + margin || ! (c.cost <= cb + 4.0))
+            if (std::llabs (o - best) <= span + margin || ! (costBelow (o, rivalCandidate) <= rivalCandidate))
                 continue;
-            for (auto k = c.o - 2; k <= c.o + 2; ++k)
-                rival = std::min (rival, cost (k));
+            for (auto k = o - 2; k <= o + 2; ++k)
+                if (costBelow (k, rivalLimit) <= rivalLimit)
+                    return { false, true, 0 };
         }
-        if (cb + 0.8 >= rival)
-            return { false, true, 0 };
         return { true, false, best };
     }
 
@@ -441,14 +460,20 @@ std::int64_t markSpanHops (const LockRange& m, std::int64_t hop) noexcept
     return b > a ? saturate ((__int128) b - a) : 1;
 }
 
-/** Sums |x - y| over pairs that are not both below -60 dB, and counts them; lane sums are widened
-    to double every 256 values so that a long take keeps its precision. */
-void addPairs (const float* x, const float* y, std::int64_t n, double& sum, std::int64_t& count) noexcept
+/** The cost of one lag of the shift estimate: |lag| * 0.0005 plus the mean |x - y| over the n pairs
+    that are not both below -60 dB; +infinity with fewer than 50 such pairs. Lane sums are widened
+    to double every 256 values so that a long take keeps its precision.
+
+    The pairs never number more than n and every term is at least 0, so a partial sum over n is a
+    lower bound of the mean: once that bound is above giveUpAbove the lag cannot matter, and
+    +infinity comes back. Otherwise the value is the one the full sum gives. */
+double lagCost (const float* x, const float* y, std::int64_t n, std::int64_t lag, double giveUpAbove) noexcept
 {
     constexpr std::int64_t chunk = 256;
     const Lanes voiced = splat (voicedDb), one = splat (1.0f);
+    const double lagCostPart = (double) std::llabs (lag) * 0.0005;
     const std::int64_t whole = n - n % 4;
-    double counted = 0.0;
+    double sum = 0.0, counted = 0.0;
     for (std::int64_t start = 0; start < whole; start += chunk)
     {
         const auto end = std::min (whole, start + chunk);
@@ -462,6 +487,8 @@ void addPairs (const float* x, const float* y, std::int64_t n, double& sum, std:
         }
         sum += sum4 (acc);
         counted += sum4 (cnt);
+        if (lagCostPart + sum / (double) n > giveUpAbove)
+            return infinity;
     }
     for (auto i = whole; i < n; ++i)
         if (x[i] >= voicedDb || y[i] >= voicedDb)
@@ -469,7 +496,29 @@ void addPairs (const float* x, const float* y, std::int64_t n, double& sum, std:
             sum += std::fabs (x[i] - y[i]);
             counted += 1.0;
         }
-    count += (std::int64_t) counted;
+    const auto count = (std::int64_t) counted;
+    if (count < 50)
+        return infinity;
+    return lagCostPart + sum / (double) count;
+}
+
+/** A rough cost of one lag from short stretches spread over the overlap: only to pick the lag
+    that is costed first, so that the lower bound rules the others out early. */
+double roughLagCost (const float* x, const float* y, std::int64_t n, std::int64_t lag) noexcept
+{
+    constexpr std::int64_t stretch = 16, every = 256;
+    const Lanes voiced = splat (voicedDb), one = splat (1.0f);
+    Lanes acc {}, cnt {};
+    for (std::int64_t start = 0; start + stretch <= n; start += every)
+        for (auto i = start; i < start + stretch; i += 4)
+        {
+            const Lanes a = load4 (x + i), b = load4 (y + i);
+            const LaneMask m = (a >= voiced) | (b >= voiced);
+            acc += keep (abs4 (a - b), m);
+            cnt += keep (one, m);
+        }
+    const double count = sum4 (cnt);
+    return count > 0.0 ? (double) std::llabs (lag) * 0.0005 + sum4 (acc) / count : infinity;
 }
 } // namespace
 
@@ -500,21 +549,46 @@ std::int64_t estimateShift (const AnalysisData& earlierTake, const AnalysisData&
         return 0;
 
     const auto maxLag = std::clamp<std::int64_t> (maxLagHops, 0, DenseLevels::maxHops);
-    std::int64_t bestLag = 0;
-    double bestCost = infinity;
+    // Earlier hop k meets new hop k + lag, where both arrays have it: k in [from, to).
+    auto overlap = [&] (std::int64_t lag) {
+        return std::pair<std::int64_t, std::int64_t> { std::max (x.first, y.first - lag), std::min (x.end(), y.end() - lag) };
+    };
+    auto costOf = [&] (std::int64_t lag, double giveUpAbove) {
+        const auto [from, to] = overlap (lag);
+        if (to - from < 50)
+            return infinity;
+        return lagCost (x.levels.data() + (from - x.first), y.levels.data() + (from + lag - y.first), to - from, lag,
+                        giveUpAbove);
+    };
+
+    // The lowest cost wins, ties the more negative lag; the lags may therefore be costed in any
+    // order. The one that looks best roughly goes first, so the rest can mostly be given up early.
+    std::int64_t likely = 0;
+    double likelyRough = infinity;
     for (auto lag = -maxLag; lag <= maxLag; ++lag)
     {
-        // Earlier hop k meets new hop k + lag, where both arrays have it.
-        const auto from = std::max (x.first, y.first - lag), to = std::min (x.end(), y.end() - lag);
+        const auto [from, to] = overlap (lag);
         if (to - from < 50)
             continue;
-        double sum = 0.0;
-        std::int64_t count = 0;
-        addPairs (x.levels.data() + (from - x.first), y.levels.data() + (from + lag - y.first), to - from, sum, count);
-        if (count < 50)
+        const double r = roughLagCost (x.levels.data() + (from - x.first), y.levels.data() + (from + lag - y.first),
+                                       to - from, lag);
+        if (r < likelyRough)
+        {
+            likelyRough = r;
+            likely = lag;
+        }
+    }
+
+    std::int64_t bestLag = 0;
+    double bestCost = costOf (likely, infinity);
+    if (bestCost < infinity)
+        bestLag = likely;
+    for (auto lag = -maxLag; lag <= maxLag; ++lag)
+    {
+        if (lag == likely)
             continue;
-        const double c = (double) std::llabs (lag) * 0.0005 + sum / (double) count;
-        if (c < bestCost) // ties keep the earlier, more negative lag
+        const double c = costOf (lag, bestCost);
+        if (c < bestCost || (c == bestCost && c < infinity && lag < bestLag))
         {
             bestCost = c;
             bestLag = lag;
@@ -601,15 +675,29 @@ CarriedDecisions carryDecisions (const std::map<std::int64_t, Decision>& decisio
     };
     std::map<std::int64_t, Pair> carried;
 
+    // The new moves by start hop (plan order breaking ties), so that each decision looks only at
+    // the moves that start within the tolerance instead of walking the whole plan.
+    std::vector<std::pair<std::int64_t, std::size_t>> byStart;
+    byStart.reserve (newPlan.segments.size());
+    for (std::size_t i = 0; i < newPlan.segments.size(); ++i)
+        byStart.push_back ({ newPlan.segments[i].start, i });
+    std::sort (byStart.begin(), byStart.end());
+
+    // The nearest qualifying move wins; of equally near ones the earliest in plan order, as a walk
+    // through the plan keeping only strictly nearer ones would find.
     auto findMove = [&] (const Segment& was, std::int64_t expected) -> const Segment* {
         const double len = (double) was.end - (double) was.start;
         const Segment* found = nullptr;
+        std::size_t foundIndex = 0;
         std::int64_t bestDistance = tolerance + 1;
-        for (const auto& s : newPlan.segments)
+        const auto from = addSat (expected, -tolerance), to = addSat (expected, tolerance);
+        auto it = std::lower_bound (byStart.begin(), byStart.end(), std::pair<std::int64_t, std::size_t> { from, 0 });
+        for (; it != byStart.end() && it->first <= to; ++it)
         {
+            const Segment& s = newPlan.segments[it->second];
             const __int128 d = (__int128) s.start - expected;
             const __int128 distance = d < 0 ? -d : d;
-            if (distance > tolerance || distance >= bestDistance)
+            if (distance > tolerance || distance > bestDistance || (distance == bestDistance && it->second > foundIndex))
                 continue;
             const double length = (double) s.end - (double) s.start;
             if (length < 0.6 * len || length > 1.6 * len)
@@ -619,6 +707,7 @@ CarriedDecisions carryDecisions (const std::map<std::int64_t, Decision>& decisio
             if (carried.count (s.start) != 0)
                 continue;
             found = &s;
+            foundIndex = it->second;
             bestDistance = (std::int64_t) distance;
         }
         return found;

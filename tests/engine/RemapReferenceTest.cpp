@@ -221,6 +221,68 @@ TEST (RemapReference, TheShiftEstimateAgreesWithThePlainSearch)
     }
 }
 
+TEST (RemapReference, EqualShiftCostsKeepTheMoreNegativeLagWhateverIsCostedFirst)
+{
+    // Two levels taking turns, moved by one hop: one hop either way lines up exactly, so lags -1
+    // and +1 cost the same and the more negative one wins.
+    gw::AnalysisData a, b;
+    a.sampleRate = b.sampleRate = 48000.0;
+    a.hop = b.hop = hop;
+    for (std::int64_t k = 0; k < 400; ++k)
+    {
+        a.frames[k] = frameAt (k % 2 == 0 ? -20.0 : -30.0);
+        b.frames[k + 1] = a.frames[k];
+    }
+    EXPECT_EQ (plainShift (a, b), -1);
+    EXPECT_EQ (gw::estimateShift (a, b), -1);
+
+    // Nothing lines up anywhere (constant against a different constant): every lag costs its
+    // distance plus the same difference, so no lag is given up wrongly and 0 wins.
+    gw::AnalysisData c, d;
+    c.sampleRate = d.sampleRate = 48000.0;
+    c.hop = d.hop = hop;
+    for (std::int64_t k = 0; k < 900; ++k)
+        c.frames[k] = frameAt (-20.0);
+    for (std::int64_t k = 100; k < 800; ++k)
+        d.frames[k] = frameAt (-35.0);
+    EXPECT_EQ (gw::estimateShift (c, d), plainShift (c, d));
+}
+
+TEST (RemapReference, MarksOverAudioTheNewTakeDoesNotHaveLandWhereThePlainSearchPutsThem)
+{
+    // Another part entirely, and the same part moved far beyond the shift estimate's reach: the
+    // searches that cannot stop early and the rival check both run.
+    std::mt19937 rng (14);
+    for (int round = 0; round < 6; ++round)
+    {
+        const auto earlier = randomTake (rng, 2000, 0);
+        const auto later = round % 2 == 0 ? randomTake (rng, 2200, -100) : [&] {
+            gw::AnalysisData t;
+            t.sampleRate = earlier.sampleRate;
+            t.hop = hop;
+            const std::int64_t by = 700 + 150 * round;
+            for (const auto& [k, f] : earlier.frames)
+                t.frames[k + by] = f;
+            return t;
+        }();
+        const auto shift = gw::estimateShift (earlier, later);
+        ASSERT_EQ (shift, plainShift (earlier, later));
+        std::vector<gw::LockRange> marks;
+        for (int m = 0; m < 5; ++m)
+        {
+            const std::int64_t start = (std::int64_t) (rng() % 1800) * hop;
+            marks.push_back ({ start, start + (std::int64_t) (20 + rng() % 150) * hop, false });
+        }
+        const auto got = gw::remapMarks (marks, earlier, later, shift);
+        for (size_t m = 0; m < marks.size(); ++m)
+        {
+            const auto want = plainRemap (marks[m], earlier, later, shift);
+            EXPECT_EQ (got.marks[m].start, want.start) << "round " << round << " mark " << m;
+            EXPECT_EQ (got.marks[m].review, want.flagged) << "round " << round << " mark " << m;
+        }
+    }
+}
+
 TEST (RemapReference, TheMatchCostAgreesWithThePlainSumInsideAndAtTheEdges)
 {
     std::mt19937 rng (12);
