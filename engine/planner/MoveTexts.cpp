@@ -34,7 +34,7 @@ namespace
     std::string expressionTail (const Segment& seg, bool withSuggestion)
     {
         const double s = seg.suggestedDb;
-        if (std::fabs (s) < 0.05 || seg.expression <= 0.15f)
+        if (std::fabs (s) < 0.05 || (double) seg.expression <= 0.15)
             return "kept as performed";
         const std::string share = percent (seg.expression);
         if (withSuggestion)

@@ -60,6 +60,11 @@ TEST (PlannerTexts, DescribeSaysWhyInTheSystemsWords)
           Source::Vocal, false, "Accent (brighter tone), 5.0 dB above its neighbours - partly kept (24% of a normal correction)" },
         { with (wordMove (-6.0f, 3, 0.8f), [] (Segment& s) { s.expression = 0.1f; }), Source::Vocal, true,
           "Whispered/breathy word, 6.0 dB below its neighbours - kept as performed" },
+        // The share is kept in single precision: 0.15f lies just above 0.15, 0.1499999f just below.
+        { with (wordMove (-6.0f, 2, 0.8f), [] (Segment& s) { s.expression = 0.15f; }), Source::Vocal, false,
+          "Sung/played softly (darker tone), 6.0 dB below its neighbours - partly kept (15% of a normal correction)" },
+        { with (wordMove (-6.0f, 2, 0.8f), [] (Segment& s) { s.expression = 0.1499999f; }), Source::Vocal, false,
+          "Sung/played softly (darker tone), 6.0 dB below its neighbours - kept as performed" },
         { with (wordMove (-6.0f, 3, 0.8f), [] (Segment& s) { s.expression = 0.4f; }), Source::Bass, false,
           "Whispered/breathy note, 6.0 dB below its neighbours - partly kept (40% of a normal correction)" },
         { with (wordMove (-5.0f, 2, 0.6f), [] (Segment& s) { s.expression = 0.5f; }), Source::Vocal, true,
