@@ -135,6 +135,27 @@ def case_params(ctx):
     check(rows == EXPECTED_PARAMETERS, "params printed:\n%s" % "\n".join("\t".join(r) for r in rows))
 
 
+def case_take(ctx):
+    # The example take is the same bytes every time, and its phrases sit where it says.
+    a, b = ctx.take("a.wav"), ctx.take("b.wav")
+    with open(a, "rb") as fa, open(b, "rb") as fb:
+        check(fa.read() == fb.read(), "two example takes differ")
+    info = read_wav(a)
+    check((info["channels"], info["width"], info["rate"]) == (2, 2, 48000), "format %s" % info)
+    check(abs(info["frames"] / 48000.0 - 14.47) < 0.01, "length %d samples" % info["frames"])
+    s = samples16(info)
+
+    def level(t0, t1):
+        return rms_db([s[i] for i in range(int(t0 * 48000) * 2, int(t1 * 48000) * 2, 2)])
+    # Inside a word the level is the phrase's (the envelope shapes only its edges).
+    for t0, t1, db in ((0.45, 0.78, -20.0), (3.6, 3.85, -28.0), (5.95, 6.3, -14.0), (6.52, 6.75, -20.0)):
+        check(abs(level(t0, t1) - db) < 1.0, "%.2f-%.2f s at %.1f dB, expected %.1f" % (t0, t1, level(t0, t1), db))
+    check(level(2.8, 3.4) < -60.0, "the pause is not quiet: %.1f dB" % level(2.8, 3.4))
+    for rate in (44100, 96000):
+        other = read_wav(ctx.take("r.wav", "--rate", str(rate), "--channels", "1", "--bits", "24"))
+        check((other["rate"], other["channels"], other["width"]) == (rate, 1, 3), "format %s" % other)
+
+
 def case_cli(ctx):
     take = ctx.take()
     # (arguments, exit code, text expected on stderr)
@@ -353,6 +374,7 @@ def case_lv2(ctx):
 
 
 CASES = {
+    "take": case_take,
     "params": case_params,
     "cli": case_cli,
     "capture": case_capture,
