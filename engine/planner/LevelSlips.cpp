@@ -298,6 +298,20 @@ namespace
         return p;
     }
 
+    // What is left of a segment outside its slips. A piece that begins where a slip ended, between two
+    // slips as well as after the last one, is a remainder: it starts hard and looks up a decision of
+    // its own, so a move the user decides on it is applied.
+    Segment remainderOver (const Segment& s, std::int64_t a, std::int64_t b)
+    {
+        Segment p = copyOver (s, a, b);
+        if (a != s.start)
+        {
+            p.hardStart = 1;
+            p.splitRemainder = 1;
+        }
+        return p;
+    }
+
     std::vector<Segment> cutAround (const std::vector<Segment>& segments, const std::vector<SlipRegion>& regions,
                                     const Tuning& t)
     {
@@ -323,23 +337,14 @@ namespace
                 std::int64_t pieceStart = cursor;
                 if (a - cursor >= 3)
                 {
-                    out.push_back (copyOver (s, cursor, a));
+                    out.push_back (remainderOver (s, cursor, a));
                     pieceStart = a;
                 }
                 out.push_back (slipPiece (s, pieceStart, b, regions[k], t));
                 cursor = b;
             }
             if (cursor < s.end)
-            {
-                Segment rest = copyOver (s, cursor, s.end);
-                rest.isProtected = s.isProtected;
-                if (cursor != s.start)
-                {
-                    rest.hardStart = 1;
-                    rest.splitRemainder = 1;
-                }
-                out.push_back (rest);
-            }
+                out.push_back (remainderOver (s, cursor, s.end));
         }
         return out;
     }

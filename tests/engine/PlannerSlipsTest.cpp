@@ -196,6 +196,28 @@ std::vector<Segment> plainSlips (const AnalysisData& take, const Plan& before, c
     if (regions.empty())
         return before.segments;
 
+    auto amountOf = [] (Decision d) { return d == decisionReduce ? 0.5f : (d == decisionReject ? 0.0f : 1.0f); };
+    // What is left of a segment outside its slips; once a slip has cut it, the piece is a remainder.
+    auto remainder = [&] (const Segment& s, std::int64_t from, std::int64_t to) {
+        Segment rest = s;
+        rest.start = from;
+        rest.end = to;
+        if (from != s.start)
+        {
+            rest.hardStart = 1;
+            rest.splitRemainder = 1;
+            const auto found = edits.decisions.find (rest.start);
+            if (found != edits.decisions.end())
+            {
+                rest.decision = found->second;
+                rest.amount = amountOf (found->second);
+                rest.appliedDb = rest.suggestedDb * rest.amount;
+            }
+            else
+                rest.decisionFromSplit = rest.decision != decisionKeep;
+        }
+        return rest;
+    };
     std::vector<Segment> out;
     for (const auto& s : before.segments)
     {
@@ -212,12 +234,10 @@ std::vector<Segment> plainSlips (const AnalysisData& take, const Plan& before, c
             const std::int64_t a = std::max (cursor, r.start), e = std::min (r.end, s.end);
             if (e - a < 3)
                 continue;
-            Segment head = s, piece = s;
+            Segment piece = s;
             if (a - cursor >= 3)
             {
-                head.start = cursor;
-                head.end = a;
-                out.push_back (head);
+                out.push_back (remainder (s, cursor, a));
                 piece.start = a;
             }
             else
@@ -236,33 +256,13 @@ std::vector<Segment> plainSlips (const AnalysisData& take, const Plan& before, c
             piece.levelSlip = 1;
             const auto found = edits.decisions.find (piece.start);
             piece.decision = found != edits.decisions.end() ? found->second : decisionKeep;
-            piece.amount = 1.0f;
-            if (found != edits.decisions.end())
-                piece.amount = found->second == decisionReduce ? 0.5f : (found->second == decisionReject ? 0.0f : 1.0f);
+            piece.amount = found != edits.decisions.end() ? amountOf (found->second) : 1.0f;
             piece.appliedDb = piece.suggestedDb * piece.amount;
             out.push_back (piece);
             cursor = e;
         }
         if (cursor < s.end)
-        {
-            Segment rest = s;
-            rest.start = cursor;
-            if (cursor != s.start)
-            {
-                rest.hardStart = 1;
-                rest.splitRemainder = 1;
-                const auto found = edits.decisions.find (rest.start);
-                if (found != edits.decisions.end())
-                {
-                    rest.decision = found->second;
-                    rest.amount = found->second == decisionReduce ? 0.5f : (found->second == decisionReject ? 0.0f : 1.0f);
-                    rest.appliedDb = rest.suggestedDb * rest.amount;
-                }
-                else
-                    rest.decisionFromSplit = rest.decision != decisionKeep;
-            }
-            out.push_back (rest);
-        }
+            out.push_back (remainder (s, cursor, s.end));
     }
     return out;
 }
@@ -509,6 +509,57 @@ TEST (PlannerSlips, PiecesTakeTheirOwnDecisionsOrCarryTheirParents)
     ASSERT_NE (firstSlip, decided.segments.end());
     EXPECT_EQ (firstSlip->decision, decisionReduce);
     EXPECT_FLOAT_EQ (firstSlip->appliedDb, 0.5f * firstSlip->suggestedDb);
+}
+
+TEST (PlannerSlips, PieceBetweenTwoSlipsIsARemainderWithADecisionOfItsOwn)
+{
+    // Two slips inside one segment leave a piece between them. It begins where a slip ended, so it
+    // starts hard, carries its segment's decision as inherited only, and the user can decide it.
+    const AnalysisData take = test::syntheticTake (120.0, 1);
+    const Settings settings = settingsFor (Source::Vocal, 4);
+    const Plan whole = planBeforeSlips (take, settings, {}).plan;
+    auto isCutStart = [&] (std::int64_t start) {
+        return std::none_of (whole.segments.begin(), whole.segments.end(), [&] (const Segment& s) { return s.start == start; });
+    };
+    const Plan open = RidePlanner::build (take, settings, {});
+    const Segment* between = nullptr;
+    const Segment* parent = nullptr;
+    for (std::size_t i = 1; i + 1 < open.segments.size() && between == nullptr; ++i)
+    {
+        const Segment& s = open.segments[i];
+        if (! s.levelSlip && open.segments[i - 1].levelSlip && open.segments[i + 1].levelSlip && isCutStart (s.start)
+            && open.segments[i + 1].start == s.end && isMove (s))
+            between = &s;
+    }
+    ASSERT_NE (between, nullptr) << "the take has no segment with two slips in it";
+    for (const auto& s : whole.segments)
+        if (s.start < between->start && s.end > between->start)
+            parent = &s;
+    ASSERT_NE (parent, nullptr);
+    EXPECT_EQ (between->splitRemainder, 1);
+    EXPECT_EQ (between->hardStart, 1);
+
+    UserEdits parentRejected;
+    parentRejected.decisions[parent->start] = decisionReject;
+    const Plan inherited = RidePlanner::build (take, settings, parentRejected);
+    const auto inheritedPiece = std::find_if (inherited.segments.begin(), inherited.segments.end(),
+                                              [&] (const Segment& s) { return s.start == between->start; });
+    ASSERT_NE (inheritedPiece, inherited.segments.end());
+    EXPECT_EQ (inheritedPiece->decision, decisionReject);
+    EXPECT_EQ (inheritedPiece->decisionFromSplit, 1); // not the user's own decision
+    EXPECT_EQ (inheritedPiece->appliedDb, 0.0f);
+
+    UserEdits ownRejected;
+    ownRejected.decisions[between->start] = decisionReject;
+    const Plan decided = RidePlanner::build (take, settings, ownRejected);
+    const auto decidedPiece = std::find_if (decided.segments.begin(), decided.segments.end(),
+                                            [&] (const Segment& s) { return s.start == between->start; });
+    ASSERT_NE (decidedPiece, decided.segments.end());
+    EXPECT_EQ (decidedPiece->decision, decisionReject);
+    EXPECT_EQ (decidedPiece->decisionFromSplit, 0);
+    EXPECT_EQ (decidedPiece->amount, 0.0f);
+    EXPECT_EQ (decidedPiece->appliedDb, 0.0f);
+    EXPECT_EQ (RidePlanner::appliedText (*decidedPiece).find ("Applied 0.0 dB (rejected)") != std::string::npos, true);
 }
 
 TEST (PlannerSlips, FramesFarApartNeedNoMemoryForTheHopsBetween)
