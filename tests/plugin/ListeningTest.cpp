@@ -467,3 +467,98 @@ TEST (ListeningTick, FreesCurvesTheAudioThreadNoLongerUses)
     EXPECT_EQ (p.engine.retiredCount(), 1u) << "only the current curve stays";
     EXPECT_EQ (p.engine.currentCurve.load(), p.loadView()->curve.get());
 }
+
+namespace
+{
+// One analysis of ready-made frames: arm, let the "audio thread" deliver them, finish.
+void analyseFrames (GainwrightProcessor& p, const gw::AnalysisData& frames)
+{
+    p.pressAnalyze();
+    for (const auto& [hopIndex, frame] : frames.frames)
+        p.engine.ring.push (hopIndex, frame);
+    p.pressAnalyze();
+}
+
+gw::LockRange marksHops (std::int64_t fromHop, std::int64_t toHop, bool review = false)
+{
+    return { fromHop * 480, toHop * 480, review };
+}
+} // namespace
+
+TEST (ListeningRemap, LostProtectMarksAreJudgedOnAPlanWithoutThem)
+{
+    // A Protect mark over a word takes that word's own move away; judged on a plan that honoured
+    // the marks, every mark over a word would look as if it covered no note any more.
+    Rig rig;
+    auto& p = *rig.proc;
+    const auto take = gwtest::syntheticTake ({ -20.0f, -32.0f, -22.0f, -18.0f, -34.0f, -21.0f, -24.0f, -19.0f });
+    analyseFrames (p, take);
+    const auto plan = p.loadView()->plan;
+    ASSERT_NE (plan, nullptr);
+
+    const gw::Segment* word = nullptr;
+    for (const auto& s : plan->segments)
+        if (word == nullptr && gw::isMove (s) && s.role == 0 && s.kind == 1 && s.end - s.start > 20)
+            word = &s;
+    ASSERT_NE (word, nullptr);
+    const auto overWord = marksHops (word->start + 5, word->start + 15);
+    {
+        gw::UserEdits withMark;
+        withMark.protects = { overWord };
+        const auto protectedPlan = gw::RidePlanner::build (take, p.currentSettings(), withMark);
+        for (const auto& s : protectedPlan.segments)
+        {
+            if (s.start <= word->start + 5 && s.end > word->start + 5)
+            {
+                ASSERT_FALSE (gw::isMove (s)) << "the mark must silence the word's move for this test to mean anything";
+            }
+        }
+    }
+
+    // Over the word; over the pause after it; over the pause after the next word, flagged for review.
+    const auto gapAfter = [&] (std::int64_t hop) {
+        std::int64_t k = hop;
+        while (take.frames.at (k).weighted > 1e-6f)
+            ++k;
+        return k;
+    };
+    const auto gap1 = gapAfter (word->start + 5);
+    const auto gap2 = gapAfter (gap1 + 13);
+    p.edits.protects = { overWord, marksHops (gap1 + 3, gap1 + 9), marksHops (gap2 + 3, gap2 + 9, true) };
+
+    analyseFrames (p, take);
+    ASSERT_EQ (p.edits.protects.size(), 3u);
+    EXPECT_EQ (p.edits.protects[0], overWord);
+    EXPECT_FALSE (p.edits.protects[1].review);
+    EXPECT_TRUE (p.edits.protects[2].review);
+    EXPECT_EQ (p.lostProtects, 1) << "only the unflagged mark over the pause";
+    EXPECT_EQ (p.getStatusText(), "Riding - 1 Protect mark no longer covers a note - check them");
+}
+
+TEST (ListeningTick, StoppedTicksAreNotForgottenWhileTheHostRollsWithoutFrames)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    p.pressAnalyze();
+    rig.play (1.0, gwtest::words (unevenWords, rig.rate));
+    rig.tick();
+    ASSERT_TRUE (p.heard);
+    for (int t = 0; t < 2; ++t)
+    {
+        rig.idleBlock();
+        rig.tick();
+    }
+    ASSERT_EQ (p.notPlayingTicks, 2);
+
+    // The host rolls for less than a hop: no frame, but the playing flag is on.
+    rig.play (100.0 / rig.rate, [] (std::int64_t) { return 0.0f; });
+    ASSERT_TRUE (p.engine.isPlaying());
+    rig.tick();
+    ASSERT_EQ (p.drainedFrames, 0);
+    EXPECT_TRUE (p.listening);
+    EXPECT_EQ (p.notPlayingTicks, 2);
+
+    rig.idleBlock();
+    rig.tick();
+    EXPECT_FALSE (p.listening) << "the third stopped tick finishes";
+}
