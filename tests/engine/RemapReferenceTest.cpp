@@ -283,6 +283,38 @@ TEST (RemapReference, MarksOverAudioTheNewTakeDoesNotHaveLandWhereThePlainSearch
     }
 }
 
+TEST (RemapReference, MarksOverRepeatingMaterialLandWhereThePlainSearchPutsThem)
+{
+    // A figure repeating every few hops makes many places on both sides of the shift cost nearly
+    // or exactly the same: the order in which places are visited must not change which one wins.
+    for (const int period : { 2, 3, 6, 9 })
+        for (const std::int64_t givenShift : { 97, 100, 101, 103, 109 })
+        {
+            std::mt19937 rng ((unsigned) (period * 1000 + givenShift));
+            auto earlier = randomTake (rng, 2400, -1);
+            std::uniform_real_distribution<double> level (-35.0, -10.0);
+            std::vector<double> figure ((size_t) period);
+            for (auto& l : figure)
+                l = level (rng);
+            for (std::int64_t k = 800; k < 1500; ++k)
+                earlier.frames[k] = frameAt (figure[(size_t) (k % period)]);
+            gw::AnalysisData later;
+            later.sampleRate = earlier.sampleRate;
+            later.hop = hop;
+            for (const auto& [k, f] : earlier.frames)
+                later.frames[k + 103] = f;
+
+            const std::vector<gw::LockRange> marks { { 1000 * hop, 1200 * hop, false }, { 899 * hop + 5, 950 * hop, false } };
+            const auto got = gw::remapMarks (marks, earlier, later, givenShift);
+            for (size_t m = 0; m < marks.size(); ++m)
+            {
+                const auto want = plainRemap (marks[m], earlier, later, givenShift);
+                EXPECT_EQ (got.marks[m].start, want.start) << "period " << period << " shift " << givenShift << " mark " << m;
+                EXPECT_EQ (got.marks[m].review, want.flagged) << "period " << period << " shift " << givenShift << " mark " << m;
+            }
+        }
+}
+
 TEST (RemapReference, TheMatchCostAgreesWithThePlainSumInsideAndAtTheEdges)
 {
     std::mt19937 rng (12);
