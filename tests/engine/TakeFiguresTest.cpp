@@ -148,3 +148,25 @@ TEST (TakeFigures, RateMismatchAllowsHalfHertz)
     EXPECT_TRUE (gw::rateMismatch (44100.0, 48000.0));
     EXPECT_TRUE (gw::rateMismatch (48000.0, 0.0));         // a take without a rate never matches
 }
+
+TEST (TakeFigures, EachHopIsReadAtItsMiddleSampleRoundedDown)
+{
+    // A 441-sample hop has no middle sample: the reading lies at 220, not 221, and not at an
+    // edge of the hop. A curve that rides only that one sample tells where the hop was read.
+    for (const std::int64_t offset : { 0, 219, 220, 221, 440 })
+    {
+        gw::AnalysisData take;
+        take.sampleRate = 44100.0;
+        take.hop = 441;
+        take.frames[3] = gw::Frame { 0.01f, 0.01f, 0.001f, 0.003f, 0.1f };
+        gw::GainCurve c;
+        c.sampleRate = 44100.0;
+        c.hop = 441;
+        c.regions.push_back ({ -1000000, 100000000 });
+        const std::int64_t at = 3 * 441 + offset;
+        c.points = { { at - 1, 0.0f }, { at, 3.0f }, { at + 1, 0.0f } };
+        ASSERT_EQ (c.gainDbAt (at), 3.0f);
+        const auto f = gw::measureTakeFigures (take, c, -50.0f);
+        EXPECT_EQ (f.largestRideDb, offset == 220 ? 3.0f : 0.0f) << "ridden sample at offset " << offset;
+    }
+}
