@@ -257,6 +257,13 @@ def case_ride(ctx):
     check(status_lines(p.stdout)[-1] == "Riding", "play status %s" % status_lines(p.stdout))
     check(read_wav(replay)["data"] == b["data"], "the reopened project rides differently")
 
+    # The project played at another rate is not ridden: the status asks for a new analysis.
+    other = ctx.take("take-44k.wav", "--rate", "44100")
+    unridden = ctx.path("unridden.wav")
+    p = ctx.run("play", other, unridden, "--state-in", state, "--speed", "0")
+    check(status_lines(p.stdout)[-1] == "Re-analyze needed - sample rate changed", "status %s" % status_lines(p.stdout))
+    check(read_wav(unridden)["data"] == read_wav(other)["data"], "a take of another rate was ridden")
+
     # The same at a host's pace, with a block size that does not divide the take.
     slow = ctx.path("ridden-slow.wav")
     ctx.run("ride", take, slow, "--speed", "8", "--block", "1000")
