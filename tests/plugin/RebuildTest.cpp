@@ -275,3 +275,46 @@ TEST (Rebuild, PreparationOnAHostThreadWhileTheTickRuns)
     EXPECT_EQ (p.engine.currentCurve.load(), p.loadView()->curve.get());
     EXPECT_LE (p.engine.retiredCount(), 2u) << "the tick frees curves the audio thread no longer uses";
 }
+
+TEST (Rebuild, FiguresCountOnlyHopsAboveTheSilenceSetting)
+{
+    // Words at -55 and -60 dB: pauses under the default -50 dB threshold, measured under -70 dB.
+    struct Case
+    {
+        float silenceDb;
+        bool measured;
+    };
+    for (const auto c : { Case { -50.0f, false }, Case { -58.0f, true }, Case { -70.0f, true } })
+    {
+        Rig rig;
+        auto& p = *rig.proc;
+        p.parameters.getParameter (ids::silence)
+            ->setValueNotifyingHost (p.parameters.getParameterRange (ids::silence).convertTo0to1 (c.silenceDb));
+        giveTake (p, { -55.0f, -60.0f, -55.0f, -60.0f });
+        p.rebuildNow();
+        const auto v = p.loadView();
+        EXPECT_EQ (p.aimValid.load(), c.measured) << "silence " << c.silenceDb;
+        if (c.measured)
+            EXPECT_GT (v->levelDb, -65.0f) << "silence " << c.silenceDb;
+        else
+            EXPECT_EQ (v->levelDb, -120.0f) << "silence " << c.silenceDb;
+    }
+}
+
+TEST (Rebuild, HostRateChangeDuringACaptureLeavesTheStatusToTheCapture)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    p.pressAnalyze();
+    rig.play (1.0, gwtest::words ({ 0.3f, 0.08f, 0.25f }, rig.rate));
+    rig.tick();
+    ASSERT_EQ (p.status.load(), 2);
+
+    p.prepareToPlay (44100.0, Rig::blockSize); // the rebuild sees a take of another rate
+    EXPECT_EQ (p.status.load(), 2);
+    EXPECT_EQ (p.engine.currentCurve.load(), nullptr);
+
+    p.pressAnalyze(); // finishing reports it
+    EXPECT_EQ (p.status.load(), 6);
+    EXPECT_EQ (p.getStatusText(), "Re-analyze needed - sample rate changed");
+}
