@@ -272,7 +272,18 @@ bool decodeBlock (const juce::String& text, juce::MemoryBlock& out)
     return true;
 }
 
-/** Fills the take's frames from records of `recordBytes`; a partial last record is ignored. */
+/** Whether a hop's samples lie where timeline arithmetic stays within 64 bits: positions up to
+    2^62 samples either side, so that a position, its hop's end and the distance between any two
+    positions are all representable. A saved take is nowhere near (2^62 samples are 95,000 years
+    at the highest rate); a corrupt hop index is dropped rather than overflow later. */
+bool onTheTimeline (std::int64_t hopIndex, std::int32_t hop) noexcept
+{
+    const std::int64_t limit = ((std::int64_t) 1 << 62) / std::max<std::int64_t> (1, hop);
+    return hopIndex >= -limit && hopIndex < limit;
+}
+
+/** Fills the take's frames from records of `recordBytes`; a partial last record and records whose
+    hop index lies off the timeline are ignored. */
 bool decodeFrames (const juce::String& text, int recordBytes, gw::AnalysisData& take)
 {
     juce::MemoryBlock block;
@@ -290,6 +301,8 @@ bool decodeFrames (const juce::String& text, int recordBytes, gw::AnalysisData& 
         f.peak = bitsFloat (getLE32 (d + 20));
         f.above1k2 = recordBytes >= frameRecordBytes ? bitsFloat (getLE32 (d + 24)) : -1.0f;
         const auto hopIndex = (std::int64_t) getLE64 (d);
+        if (! onTheTimeline (hopIndex, take.hop))
+            continue;
         // Saved takes are in hop order, so the end is almost always the right place; a repeated
         // index keeps the later record.
         if (take.frames.empty() || hopIndex > take.frames.rbegin()->first)
@@ -301,6 +314,42 @@ bool decodeFrames (const juce::String& text, int recordBytes, gw::AnalysisData& 
 }
 
 // ---- the wrapper ------------------------------------------------------------------------
+
+/** Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF). The framework's
+    text classes step over a broken multi-byte sequence by its lead byte alone and can then read
+    past the end of the text, so corrupt bytes never reach them. */
+bool isStrictUtf8 (const std::uint8_t* s, size_t length) noexcept
+{
+    for (size_t i = 0; i < length;)
+    {
+        const auto b = s[i];
+        if (b < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        int extra;
+        std::uint32_t cp;
+        if ((b & 0xe0) == 0xc0) { extra = 1; cp = b & 0x1fu; }
+        else if ((b & 0xf0) == 0xe0) { extra = 2; cp = b & 0x0fu; }
+        else if ((b & 0xf8) == 0xf0) { extra = 3; cp = b & 0x07u; }
+        else return false;
+        if (i + (size_t) extra >= length)
+            return false;
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto c = s[i + (size_t) k];
+            if ((c & 0xc0) != 0x80)
+                return false;
+            cp = (cp << 6) | (c & 0x3fu);
+        }
+        static constexpr std::uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
+        if (cp < smallest[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += (size_t) extra + 1;
+    }
+    return true;
+}
 
 /** The XML of a state block, or nothing when it is not one: too short, no magic, XML that is not
     well-formed or not whole.
@@ -318,19 +367,9 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto available = (size_t) sizeInBytes - (size_t) wrapperHeaderBytes;
     const auto length = strnlen (text, available);
 
-    // The framework's UTF-8 decoder may look past a broken multi-byte sequence until it meets a
-    // zero; a block cut short has none, so such text is decoded from a terminated copy.
-    juce::String xmlText;
-    if (length < available)
-    {
-        xmlText = juce::String::fromUTF8 (text, (int) length);
-    }
-    else
-    {
-        juce::HeapBlock<char> copy (length + 1, true);
-        std::memcpy (copy.get(), text, length);
-        xmlText = juce::String::fromUTF8 (copy.get(), (int) length);
-    }
+    if (length > (size_t) std::numeric_limits<int>::max() || ! isStrictUtf8 (bytes + wrapperHeaderBytes, length))
+        return nullptr;
+    const auto xmlText = juce::String::fromUTF8 (text, (int) length);
 
     // The framework's parser carries on over many faults and accepts a document cut short after
     // any complete element; a state that is not whole is not read at all.

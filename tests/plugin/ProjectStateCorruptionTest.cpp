@@ -14,8 +14,33 @@ using namespace gwstate;
 
 namespace
 {
-/** Whether the block passes the wrapper test: long enough, the magic, and a whole, well-formed
-    "Gainwright" document without parse errors. */
+/** UTF-8 as RFC 3629 defines it: shortest forms only, no surrogates, nothing above U+10FFFF. */
+bool validUtf8 (const std::string& s)
+{
+    for (size_t i = 0; i < s.size();)
+    {
+        const auto b = (unsigned char) s[i];
+        const int extra = b < 0x80 ? 0 : (b & 0xe0) == 0xc0 ? 1 : (b & 0xf0) == 0xe0 ? 2 : (b & 0xf8) == 0xf0 ? 3 : -1;
+        if (extra < 0 || i + (size_t) extra >= s.size() + (extra == 0 ? 1 : 0))
+            return false;
+        std::uint32_t cp = extra == 0 ? b : (std::uint32_t) (b & (0x3f >> extra));
+        for (int k = 1; k <= extra; ++k)
+        {
+            const auto c = (unsigned char) s[i + (size_t) k];
+            if ((c & 0xc0) != 0x80)
+                return false;
+            cp = cp << 6 | (c & 0x3f);
+        }
+        const std::uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
+        if (cp < smallest[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += (size_t) extra + 1;
+    }
+    return true;
+}
+
+/** Whether the block passes the wrapper test: long enough, the magic, UTF-8 text, and a whole,
+    well-formed "Gainwright" document without parse errors. */
 bool passesWrapper (const juce::MemoryBlock& block)
 {
     if (block.getSize() < 9 || std::memcmp (block.getData(), "VC2!", 4) != 0)
@@ -23,6 +48,8 @@ bool passesWrapper (const juce::MemoryBlock& block)
     const auto* text = static_cast<const char*> (block.getData()) + 8;
     const auto length = strnlen (text, block.getSize() - 8);
     std::string copy (text, length);
+    if (! validUtf8 (copy))
+        return false;
     const auto xmlText = juce::String::fromUTF8 (copy.c_str(), (int) copy.size());
     juce::XmlDocument document (xmlText);
     auto xml = document.getDocumentElement();

@@ -173,6 +173,11 @@ TEST (ProjectStateLoad, FramesTextIsDecodedAsTheFrameworkDecodesIt)
         juce::MemoryBlock records ((size_t) (28 * (1 + round % 9)));
         for (size_t i = 0; i < records.getSize(); ++i)
             records[i] = (char) random();
+        for (size_t r = 0; r < records.getSize(); r += 28) // random hop indexes, on the timeline
+        {
+            const auto k = (std::int64_t) (((std::uint64_t) random() << 32 | random()) % ((std::uint64_t) 1 << 41)) - ((std::int64_t) 1 << 40);
+            std::memcpy (static_cast<char*> (records.getData()) + r, &k, 8);
+        }
         auto text = records.toBase64Encoding();
         // Characters outside the alphabet: some the framework skips, some it reads as zero bits.
         if (round % 2 == 1)
@@ -199,6 +204,10 @@ TEST (ProjectStateLoad, FramesTextIsDecodedAsTheFrameworkDecodesIt)
             float v[5];
             std::memcpy (&k, d, 8);
             std::memcpy (v, d + 8, 20);
+            // Characters read as zero bits shift what follows: a hop index may land off the timeline.
+            const std::int64_t limit = ((std::int64_t) 1 << 62) / 480;
+            if (k < -limit || k >= limit)
+                continue;
             frames[k] = gw::Frame { v[0], v[1], v[2], v[4], v[3] };
         }
         ASSERT_EQ (p.take.frames.size(), frames.size()) << round;
@@ -612,6 +621,16 @@ TEST (ProjectStateLoad, ABlockThatFailsTheWrapperTestChangesNothing)
     juce::MemoryBlock withEntity ("VC2!\0\0\0\0", 8);
     withEntity.append (text.toRawUTF8(), text.getNumBytesAsUTF8() + 1);
     bad.push_back (withEntity);
+    for (const char* broken : { "\xf0", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff", "\xe2\x82" })
+    {
+        // A preset name whose bytes are not UTF-8: the text is not a state.
+        const auto good = document->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
+        const auto at = good.find ("preset=\"x\"") + 8;
+        const auto corrupt = good.substr (0, at) + broken + good.substr (at);
+        juce::MemoryBlock block ("VC2!\0\0\0\0", 8);
+        block.append (corrupt.data(), corrupt.size() + 1);
+        bad.push_back (block);
+    }
 
     for (const auto& block : bad)
     {
@@ -657,6 +676,26 @@ TEST (ProjectStateLoad, APartialLastRecordIsIgnored)
     });
     ASSERT_EQ (p.take.frames.size(), 2u);
     EXPECT_EQ (p.take.frames.at (2).peak, 2.0f);
+}
+
+TEST (ProjectStateLoad, FramesWhoseHopIndexLiesOffTheTimelineAreSkipped)
+{
+    PrivateHome home;
+    const std::int64_t limit = ((std::int64_t) 1 << 62) / 480;
+    const auto records = framesBlock ({ { limit - 1, { 1, 1, 1, 1, 1 } }, { limit, { 2, 2, 2, 2, 2 } },
+                                        { -limit, { 3, 3, 3, 3, 3 } }, { -limit - 1, { 4, 4, 4, 4, 4 } },
+                                        { std::numeric_limits<std::int64_t>::max(), { 5, 5, 5, 5, 5 } },
+                                        { std::numeric_limits<std::int64_t>::min(), { 6, 6, 6, 6, 6 } } }, 28);
+    GainwrightProcessor p;
+    loadEdited (p, [&] (juce::XmlElement& xml) {
+        auto* a = xml.getChildByName ("Analysis");
+        a->setAttribute ("sr", 48000.0);
+        a->setAttribute ("hop", 480);
+        a->setAttribute ("frames2", records.toBase64Encoding());
+    });
+    ASSERT_EQ (p.take.frames.size(), 2u);
+    EXPECT_EQ (p.take.frames.count (limit - 1), 1u);
+    EXPECT_EQ (p.take.frames.count (-limit), 1u);
 }
 
 TEST (ProjectStateLoad, DecisionsWithUnknownCodesOrNoKeyAreSkipped)
