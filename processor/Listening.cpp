@@ -34,16 +34,18 @@ void GainwrightProcessor::pressAnalyze()
     if (! listening)
     {
         // Arming. The take is relabelled with the new capture's rate and hop below, so frames of
-        // another rate cannot stay in it: their positions would no longer mean the same samples.
-        // (Without a host rate the capture assumes 48000 Hz, and frames of another rate go too.)
+        // another rate or hop cannot stay in it: their positions would no longer mean the same
+        // samples. (Without a host rate the capture assumes 48000 Hz, and frames of another rate
+        // go too; a restored take may carry a hop the capture would never use.)
         const double rate = hostRate.load();
         const double captureRate = rate > 0.0 ? rate : 48000.0;
-        if (gw::rateMismatch (captureRate, take.sampleRate))
+        const auto captureHop = std::max<std::int32_t> (1, (std::int32_t) std::lround (captureRate * 0.01));
+        if (gw::rateMismatch (captureRate, take.sampleRate) || take.hop != captureHop)
             take.frames.clear();
         newTake = true;
         unmatchedDecisions = 0;
         take.sampleRate = captureRate;
-        take.hop = std::max<std::int32_t> (1, (std::int32_t) std::lround (captureRate * 0.01));
+        take.hop = captureHop;
         engine.ring.discardAll();
         lastSeenBlock = blockCounter.load();
         listening = true;

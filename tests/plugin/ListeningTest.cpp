@@ -139,6 +139,22 @@ TEST (ListeningArm, TakeOfAnotherRateIsDroppedOnArming)
     EXPECT_EQ (same.proc->take.frames.size(), frames); // kept until the first new frame
 }
 
+TEST (ListeningArm, TakeOfAnotherHopIsDroppedOnArming)
+{
+    // A restored take at the host's rate but with 512-sample hops: relabelled as 480-sample hops
+    // its frames would sit at other places, and a finish without new frames would ride them there.
+    Rig rig (48000.0);
+    auto& p = *rig.proc;
+    p.take = gwtest::syntheticTake ({ -20.0f, -26.0f });
+    p.take.hop = 512;
+    p.pressAnalyze();
+    EXPECT_TRUE (p.take.frames.empty());
+    EXPECT_EQ (p.take.hop, 480);
+    p.pressAnalyze();
+    EXPECT_EQ (statusOf (rig), 0);
+    EXPECT_EQ (p.loadView()->curve, nullptr);
+}
+
 TEST (ListeningTick, PlayThenStopFinishesOnTheThirdStoppedTick)
 {
     Rig rig;
