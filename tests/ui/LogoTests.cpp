@@ -73,4 +73,35 @@ TEST (Logo, DrawnTwentySixHighAtTheTopLeftAndReturnsItsWidth)
     EXPECT_NEAR (gw::ui::drawFernwickLogo (g, {}, light()), 129.8, 0.05);
     EXPECT_NEAR (gw::ui::drawFernwickLogo (g, {}, dark()), 113.9, 0.1);
 }
+
+TEST (Logo, DrawnOpaqueWhateverColourWasSetBefore)
+{
+    for (const auto* theme : { &light(), &dark() })
+    {
+        auto reference = blank (160, 40);
+        {
+            juce::Graphics g (reference);
+            gw::ui::drawFernwickLogo (g, { 4.0f, 4.0f, 1.0f, 1.0f }, *theme);
+        }
+        auto afterFaintColour = blank (160, 40);
+        {
+            juce::Graphics g (afterFaintColour);
+            g.setColour (juce::Colours::red.withAlpha ((juce::uint8) 0x20));
+            gw::ui::drawFernwickLogo (g, { 4.0f, 4.0f, 1.0f, 1.0f }, *theme);
+            g.fillRect (0, 0, 1, 1);
+        }
+        EXPECT_EQ (afterFaintColour.getPixelAt (0, 0), juce::Colours::red.withAlpha ((juce::uint8) 0x20))
+            << theme->name << ": the painter's colour is left as it was";
+
+        int opaque = 0, differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 1; x < 160; ++x)
+            {
+                differing += afterFaintColour.getPixelAt (x, y) != reference.getPixelAt (x, y) ? 1 : 0;
+                opaque += reference.getPixelAt (x, y).getAlpha() == 255 ? 1 : 0;
+            }
+        EXPECT_EQ (differing, 0) << theme->name << ": the logo is drawn at full opacity";
+        EXPECT_GT (opaque, 50) << theme->name;
+    }
+}
 } // namespace

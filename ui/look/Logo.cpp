@@ -27,6 +27,11 @@ float drawFernwickLogo (juce::Graphics& g, juce::Rectangle<float> area, const Th
         return 0.0f;
 
     const float width = logoHeight * (float) image.getWidth() / (float) image.getHeight();
+
+    // Images take the opacity of the context's current colour; the logo must look the same
+    // whatever colour the painter drew with before, and leave that colour as it was.
+    juce::Graphics::ScopedSaveState keepState (g);
+    g.setOpacity (1.0f);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImage (image, juce::Rectangle<float> (area.getX(), area.getY(), width, logoHeight));
     return width;
