@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 using namespace lookTest;
@@ -123,5 +126,40 @@ TEST (Icons, HelpIconLeavesTheCallersFontAlone)
     g.setFont (juce::Font (9.0f));
     drawIcon (g, "help", { 0.0f, 0.0f, 40.0f, 40.0f }, juce::Colours::black, 1.5f);
     EXPECT_FLOAT_EQ (g.getCurrentFont().getHeight(), 9.0f);
+}
+
+TEST (Icons, FiguresPassThroughTheirDefiningPoints)
+{
+    // Points as fractions of the 40-pixel icon rectangle at (4, 4): "on" points lie on a line or
+    // inside a filled shape of the figure, "off" points lie at least three pixels from all of it.
+    struct P { float a, b; };
+    struct Case { const char* name; std::vector<P> on, off; };
+    const Case cases[] = {
+        { "wave", { { 0.5f, 0.05f }, { 0.08f, 0.5f }, { 0.92f, 0.5f } }, { { 0.08f, 0.3f }, { 0.92f, 0.33f } } },
+        { "src0", { { 0.5f, 0.2f }, { 0.29f, 0.5f } }, { { 0.5f, 0.1f }, { 0.29f, 0.12f } } },
+        { "src2", { { 0.24f, 0.43f }, { 0.87f, 0.27f }, { 0.87f, 0.55f }, { 0.15f, 0.95f } }, { { 0.87f, 0.41f }, { 0.5f, 0.95f } } },
+        { "src3", { { 0.08f, 0.7f }, { 0.64f, 0.36f }, { 0.86f, 0.16f } }, { { 0.26f, 0.72f }, { 0.86f, 0.6f } } },
+        { "src4", { { 0.28f, 0.3f }, { 0.28f, 0.75f }, { 0.06f, 0.5f } }, { { 0.17f, 0.3f }, { 0.17f, 0.75f } } },
+        { "src5", { { 0.275f, 0.15f }, { 0.725f, 0.85f }, { 0.05f, 0.5f } }, { { 0.275f, 0.85f }, { 0.725f, 0.15f } } },
+        { "clear", { { 0.5f, 0.14f }, { 0.86f, 0.5f }, { 0.14f, 0.5f } }, { { 0.5f, 0.86f }, { 0.5f, 0.5f } } },
+        { "view", { { 0.5f, 0.5f }, { 0.04f, 0.5f }, { 0.96f, 0.5f }, { 0.5f, 0.225f }, { 0.5f, 0.775f } }, { { 0.5f, 0.08f }, { 0.5f, 0.92f } } },
+        { "check", { { 0.42f, 0.74f }, { 0.84f, 0.26f }, { 0.3f, 0.63f } }, { { 0.42f, 0.3f }, { 0.2f, 0.85f } } },
+        { "chevronR", { { 0.66f, 0.5f }, { 0.38f, 0.2f }, { 0.38f, 0.8f } }, { { 0.5f, 0.5f }, { 0.2f, 0.5f } } },
+        { "chevron", { { 0.5f, 0.66f }, { 0.2f, 0.38f }, { 0.8f, 0.38f } }, { { 0.5f, 0.5f }, { 0.5f, 0.85f } } },
+        { "ride", { { 0.1f, 0.5f }, { 0.32f, 0.1f }, { 0.48f, 0.9f }, { 0.62f, 0.3f }, { 0.9f, 0.5f } }, { { 0.32f, 0.9f }, { 0.48f, 0.1f } } },
+        { "preserve", { { 0.36f, 0.64f }, { 0.92f, 0.08f }, { 0.1f, 0.9f } }, { { 0.1f, 0.1f }, { 0.9f, 0.9f } } },
+        { "undo", { { 0.22f, 0.4f }, { 0.845f, 0.62f }, { 0.4f, 0.84f }, { 0.4f, 0.2f }, { 0.4f, 0.6f } }, { { 0.15f, 0.84f }, { 0.8f, 0.15f } } },
+        { "redo", { { 0.78f, 0.4f }, { 0.155f, 0.62f }, { 0.6f, 0.84f }, { 0.6f, 0.2f }, { 0.6f, 0.6f } }, { { 0.85f, 0.84f }, { 0.2f, 0.15f } } },
+        { "range", { { 0.5f, 0.5f }, { 0.24f, 0.28f }, { 0.76f, 0.72f } }, { { 0.24f, 0.5f }, { 0.76f, 0.5f } } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto image = iconImage (c.name);
+        auto alphaAt = [&] (P p) { return image.getPixelAt ((int) std::floor (4.0f + 40.0f * p.a), (int) std::floor (4.0f + 40.0f * p.b)).getAlpha(); };
+        for (auto p : c.on)
+            EXPECT_GT (alphaAt (p), 0) << c.name << " should pass through (" << p.a << ", " << p.b << ")";
+        for (auto p : c.off)
+            EXPECT_EQ (alphaAt (p), 0) << c.name << " should leave (" << p.a << ", " << p.b << ") empty";
+    }
 }
 } // namespace
