@@ -9,6 +9,7 @@ no image files. Standard library only.
 usage: make_logo_data.py OUT.cpp [PNG_FOLDER]
 """
 import math
+import os
 import struct
 import sys
 import zlib
@@ -146,6 +147,7 @@ def main():
         out.write(as_cpp_array("logo14Png", light_theme_logo))
         out.write("} // namespace gw::ui::logo\n")
     if len(sys.argv) > 2:
+        os.makedirs(sys.argv[2], exist_ok=True)
         for name, data in (("logo12.png", dark_theme_logo), ("logo14.png", light_theme_logo)):
             with open("%s/%s" % (sys.argv[2], name), "wb") as f:
                 f.write(data)
