@@ -65,11 +65,12 @@ void ValueLabel::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ValueLabel::editorShown (juce::TextEditor* editor)
 {
-    juce::Label::editorShown (editor);
-
-    // A typed value sits where the number was shown.
+    // A typed value sits where the number was shown. Set before the label's listeners hear of
+    // the editor, since one of them may close it again.
     if (editor != nullptr)
         editor->setJustification (getJustificationType());
+
+    juce::Label::editorShown (editor);
 }
 
 void ValueLabel::paint (juce::Graphics& g)
