@@ -694,7 +694,9 @@ bool GainwrightProcessor::restoreState (const void* data, int sizeInBytes)
             const auto d = intAttribute (*e, "d");
             if (! key || ! d || *d < gw::decisionKeep || *d > gw::decisionCustom)
                 continue;
+            // A repeated key keeps the later entry, amount included.
             restored.decisions[*key] = (gw::Decision) *d;
+            restored.amounts.erase (*key);
             if (*d == gw::decisionCustom && e->hasAttribute ("a"))
             {
                 const float a = toFloat (readDouble (e->getStringAttribute ("a")).value_or (std::numeric_limits<double>::quiet_NaN()));

@@ -706,16 +706,20 @@ TEST (ProjectStateLoad, DecisionsWithUnknownCodesOrNoKeyAreSkipped)
         auto* decisions = xml.getChildByName ("Decisions");
         struct D { const char* f; const char* d; };
         for (const auto& d : { D { "1", "4" }, D { "2", "-1" }, D { "3", "3" }, D { "4", "1" }, D { nullptr, "2" },
-                               D { "5", nullptr }, D { "6", "2147483651" }, D { "-9223372036854775808", "2" } })
+                               D { "5", nullptr }, D { "6", "2147483651" }, D { "-9223372036854775808", "2" },
+                               D { "7", "3" }, D { "7", "0" } })
         {
             auto* e = decisions->createNewChildElement ("D");
             if (d.f != nullptr)
                 e->setAttribute ("f", d.f);
             if (d.d != nullptr)
                 e->setAttribute ("d", d.d);
+            e->setAttribute ("a", 0.5);
         }
     });
-    const std::map<std::int64_t, gw::Decision> expected { { std::numeric_limits<std::int64_t>::min(), 2 }, { 3, 3 }, { 4, 1 } };
+    const std::map<std::int64_t, gw::Decision> expected { { std::numeric_limits<std::int64_t>::min(), 2 }, { 3, 3 }, { 4, 1 }, { 7, 0 } };
     EXPECT_EQ (p.edits.decisions, expected);
-    EXPECT_TRUE (p.edits.amounts.empty()); // a custom decision without an amount keeps none
+    // Only a custom decision keeps an amount; a repeated key keeps the later entry.
+    const std::map<std::int64_t, float> amounts { { 3, 0.5f } };
+    EXPECT_EQ (p.edits.amounts, amounts);
 }
