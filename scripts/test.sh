@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite with ctest; then runs the
-# engine and plug-in suites again in a ThreadSanitizer and an AddressSanitizer build.
+# engine and plug-in suites and the in-process host checks again in a ThreadSanitizer and an
+# AddressSanitizer build (the host plays on an audio thread of its own while the message loop
+# ticks, so it exercises the processor's threads as a host does).
 #   scripts/test.sh            everything
 #   GW_SKIP_SANITIZERS=1 scripts/test.sh   only the Release build's suite
 # Tests never see the real user folders: HOME, GW_SETTINGS_FILE and GW_STYLE_FILE point into a
@@ -9,7 +11,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${GW_JOBS:-$(nproc)}"
-SANITIZE_LABELS="${GW_SANITIZE_LABELS:-engine|plugin}"
+SANITIZE_LABELS="${GW_SANITIZE_LABELS:-^(engine|plugin|host)$}"
 started=$(date +%s)
 
 step() { echo; echo "==== $* ($(( $(date +%s) - started )) s)"; }
@@ -53,11 +55,11 @@ if [ "${GW_SKIP_SANITIZERS:-0}" != "1" ]; then
     for sanitizer in thread address; do
         dir="$ROOT/build-$sanitizer"
         step "build ($sanitizer sanitizer)"
-        # Configure first, then build only the suites that run under the sanitizer: the
-        # plug-in bundles and benchmarks would only add build time.
+        # Configure first, then build only what runs under the sanitizer: the plug-in bundles,
+        # the plug-in host (a JUCE build of its own) and the benchmarks would only add build time.
         GW_BUILD_DIR="$dir" GW_BUILD_TARGETS="gw_engine" \
             "$ROOT/scripts/build.sh" -DGW_SANITIZE=$sanitizer -DGW_BUILD_BENCH=OFF
-        suites="$(ninja -C "$dir" -t targets all | sed -n 's/^\(gw_\(engine\|plugin\)_tests\): .*/\1/p' | sort -u | tr '\n' ' ')"
+        suites="$(ninja -C "$dir" -t targets all | sed -n 's/^\(gw_\(engine\|plugin\)_tests\|gainwright-host\): .*/\1/p' | sort -u | tr '\n' ' ')"
         if [ -n "$suites" ]; then
             GW_BUILD_DIR="$dir" GW_BUILD_TARGETS="$suites" "$ROOT/scripts/build.sh"
             step "tests ($sanitizer sanitizer: $SANITIZE_LABELS)"
