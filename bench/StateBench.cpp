@@ -71,9 +71,12 @@ struct Fixture
 
 Fixture& fixture()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static Fixture f;
-    return f;
+    // Never destroyed: the framework's shutdown list is a static made after this one (by the
+    // first timer), so running the initialiser's destructor at exit would use it after its end.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* f = new Fixture();
+    juce::ignoreUnused (juce);
+    return *f;
 }
 } // namespace
 
