@@ -354,3 +354,28 @@ TEST (StyleFileWrite, StyleIdentifiersAreFreshUuidsInLowerCaseHex)
     }
     EXPECT_NE (a.styleId, b.styleId);
 }
+
+TEST (StyleFileWrite, TheTickWritesEvery15TicksOnlyWhenTheStatisticsChanged)
+{
+    StyleFolder f;
+    GainwrightProcessor p;
+    publishPlanStyle (p, stats ({ { 1.0f, 1 } }));
+    for (int tick = 1; tick < 15; ++tick)
+        p.messageThreadTick();
+    EXPECT_FALSE (f.style().exists());
+    p.messageThreadTick(); // the 15th
+    ASSERT_TRUE (f.style().existsAsFile());
+
+    // Unchanged statistics: the next multiple of 15 leaves the file alone.
+    f.writeStyle ("{\"marker\":1}");
+    for (int tick = 0; tick < 15; ++tick)
+        p.messageThreadTick();
+    EXPECT_EQ (f.style().loadFileAsString(), "{\"marker\":1}");
+
+    publishPlanStyle (p, stats ({ { 1.0f, 2 } }));
+    for (int tick = 0; tick < 14; ++tick)
+        p.messageThreadTick();
+    EXPECT_EQ (f.style().loadFileAsString(), "{\"marker\":1}");
+    p.messageThreadTick();
+    EXPECT_EQ ((int) GainwrightProcessor::readStyleJson (f.style())["songs"][juce::Identifier (p.styleId)][0][1], 2);
+}
