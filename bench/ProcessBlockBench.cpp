@@ -1,6 +1,7 @@
 // processBlock at 48 kHz stereo in 512-sample blocks: idle (stopped), capturing and riding, each
 // reported in ns per sample and as a multiple of a plain copy of the same buffer timed in the same run.
 
+#include "BenchSupport.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -52,10 +53,10 @@ std::shared_ptr<const gw::GainCurve> ridingCurve()
     return gw::GainCurve::build (plan, take, { { 48000 * 60, 48000 * 62, false } }, gw::Source::Vocal, chorus);
 }
 
-// benchmark_main provides main(); the processor's timer needs JUCE initialised once.
+// The processor's timer needs JUCE initialised before the processor is built.
 struct JuceOnce
 {
-    JuceOnce() { static juce::ScopedJuceInitialiser_GUI juce; }
+    JuceOnce() { gw::bench::ensureJuceInitialised(); }
 };
 
 struct Rig

@@ -1,6 +1,7 @@
 // Project state of a 10-minute take (60,000 hops of 10 ms): the host's save, the host's load
 // (which ends with a rebuild of plan, curve and View), and that rebuild on its own, so that the
 // load's own cost is the difference of the two.
+#include "BenchSupport.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -71,11 +72,8 @@ struct Fixture
 
 Fixture& fixture()
 {
-    // Never destroyed: the framework's shutdown list is a static made after this one (by the
-    // first timer), so running the initialiser's destructor at exit would use it after its end.
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    gw::bench::ensureJuceInitialised();
     static auto* f = new Fixture();
-    juce::ignoreUnused (juce);
     return *f;
 }
 } // namespace

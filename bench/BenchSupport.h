@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace gw::bench
+{
+/** benchmark_main provides main(), so JUCE is initialised on first use instead. The initialiser
+    is never destroyed: the framework's shutdown list is a static made after it (by the first
+    timer), so running its destructor at exit would use that list after its end. */
+inline void ensureJuceInitialised()
+{
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juce);
+}
+} // namespace gw::bench
