@@ -3,6 +3,7 @@
 
 #include "BenchSupport.h"
 #include "processor/PluginProcessor.h"
+#include "tests/support/FakePlayHead.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,20 +16,6 @@ namespace
 constexpr int blockSize = 512;
 constexpr int channels = 2;
 constexpr double rate = 48000.0;
-
-class BenchPlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        info.setIsPlaying (playing);
-        return info;
-    }
-    std::int64_t position = 0;
-    bool playing = true;
-};
 
 std::shared_ptr<const gw::GainCurve> ridingCurve()
 {
@@ -75,7 +62,7 @@ struct Rig
     ~Rig() { proc.setPlayHead (nullptr); }
 
     JuceOnce juceOnce;
-    BenchPlayHead head;
+    gwtest::FakePlayHead head { true };
     GainwrightProcessor proc;
     juce::AudioBuffer<float> input, buffer;
     juce::MidiBuffer midi;

@@ -3,6 +3,7 @@
 // load's own cost is the difference of the two.
 #include "BenchSupport.h"
 #include "processor/PluginProcessor.h"
+#include "tests/support/TempUserFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,20 +17,6 @@
 namespace
 {
 constexpr int tenMinutesOfHops = 60000;
-
-struct BenchHome
-{
-    BenchHome()
-    {
-        folder = juce::File::createTempFile ("gw-state-bench");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
-        setenv ("GW_STYLE_FILE", folder.getChildFile ("style.json").getFullPathName().toRawUTF8(), 1);
-    }
-    ~BenchHome() { folder.deleteRecursively(); }
-    juce::File folder;
-};
 
 /** Sung-like hops: words of varying level, short pauses, a few decisions and marks. */
 void fillTenMinuteProject (GainwrightProcessor& p)
@@ -65,7 +52,7 @@ struct Fixture
         fillTenMinuteProject (source);
         source.getStateInformation (state);
     }
-    BenchHome home;
+    gwtest::TempUserFolder home { "gw-state-bench" };
     GainwrightProcessor source;
     juce::MemoryBlock state;
 };

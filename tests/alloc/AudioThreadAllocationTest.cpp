@@ -1,28 +1,12 @@
 #include "AllocationCounter.h"
 
 #include "processor/PluginProcessor.h"
+#include "tests/support/FakePlayHead.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-class FakePlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! report)
-            return {};
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        info.setIsPlaying (playing);
-        return info;
-    }
-    bool report = true;
-    std::int64_t position = 0;
-    bool playing = true;
-};
-
 std::shared_ptr<const gw::GainCurve> ridingCurve (float firstDb, bool withReferences = false)
 {
     gw::Plan plan;
@@ -81,7 +65,7 @@ struct Rig
         return total;
     }
 
-    FakePlayHead head;
+    gwtest::FakePlayHead head { true };
     GainwrightProcessor proc;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;

@@ -4,6 +4,7 @@
 // blocks of audio through processBlock, and the 33 ms tick called directly.
 
 #include "processor/PluginProcessor.h"
+#include "tests/support/FakePlayHead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,21 +16,6 @@
 
 namespace gwtest
 {
-class FakePlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    std::int64_t position = 0;
-    bool playing = false;
-};
-
 /** Points the per-user files at a temporary folder for as long as it lives, then restores the
     variables. A variable that already points into the temporary folder is left as it is: another
     test (or the parent of a helper process, which hands its environment down) set it up already. */

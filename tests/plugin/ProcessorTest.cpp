@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "tests/support/FakePlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -8,24 +9,6 @@
 
 namespace
 {
-/** A play head that can also report nothing, as LV2 hosts do between transport changes. */
-class SparsePlayHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! report)
-            return {};
-        PositionInfo info;
-        info.setTimeInSamples (position);
-        info.setIsPlaying (playing);
-        return info;
-    }
-    bool report = true;
-    std::int64_t position = 0;
-    bool playing = false;
-};
-
 struct Proc
 {
     explicit Proc (double rate = 48000.0)
@@ -53,7 +36,7 @@ struct Proc
     }
     float get (const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
 
-    SparsePlayHead head;
+    gwtest::FakePlayHead head;
     GainwrightProcessor p;
     juce::AudioBuffer<float> buffer;
 };

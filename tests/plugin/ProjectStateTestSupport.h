@@ -4,6 +4,7 @@
 // the save / load / re-wrap steps a host performs.
 
 #include "processor/PluginProcessor.h"
+#include "tests/support/TempUserFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,18 +16,9 @@
 namespace gwstate
 {
 /** Points HOME and both per-user files at a temporary folder for the test's lifetime. */
-struct PrivateHome
+struct PrivateHome : gwtest::TempUserFolder
 {
-    PrivateHome()
-    {
-        folder = juce::File::createTempFile ("gw-state");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
-        setenv ("GW_STYLE_FILE", folder.getChildFile ("style.json").getFullPathName().toRawUTF8(), 1);
-    }
-    ~PrivateHome() { folder.deleteRecursively(); }
-    juce::File folder;
+    PrivateHome() : TempUserFolder ("gw-state") {}
 };
 
 inline juce::MemoryBlock save (GainwrightProcessor& p)

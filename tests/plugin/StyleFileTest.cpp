@@ -1,6 +1,7 @@
 // The per-user paths, the style file's reader and pooling, and the tick's style write.
 #include "processor/PluginProcessor.h"
 #include "processor/StyleFile.h"
+#include "tests/support/TempUserFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,12 @@
 namespace
 {
 /** A private HOME with the settings and style files inside it; restores nothing it did not set. */
-struct StyleFolder
+struct StyleFolder : gwtest::TempUserFolder
 {
-    StyleFolder()
-    {
-        folder = juce::File::createTempFile ("gw-style");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
-        setenv ("GW_STYLE_FILE", style().getFullPathName().toRawUTF8(), 1);
-    }
-    ~StyleFolder() { folder.deleteRecursively(); }
+    StyleFolder() : TempUserFolder ("gw-style") {}
 
     juce::File style() const { return folder.getChildFile ("style.json"); }
     void writeStyle (const juce::String& json) const { ASSERT_TRUE (style().replaceWithText (json)); }
-
-    juce::File folder;
 };
 
 gw::StyleStats stats (std::initializer_list<gw::StylePair> pairs)

@@ -1,0 +1,29 @@
+#pragma once
+
+// A temporary folder that HOME and both per-user files point into for as long as it lives, so a
+// test or benchmark never reads or writes the real user's settings and style.
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+namespace gwtest
+{
+struct TempUserFolder
+{
+    explicit TempUserFolder (const char* prefix)
+    {
+        folder = juce::File::createTempFile (prefix);
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
+        setenv ("GW_STYLE_FILE", folder.getChildFile ("style.json").getFullPathName().toRawUTF8(), 1);
+    }
+    ~TempUserFolder() { folder.deleteRecursively(); }
+
+    TempUserFolder (const TempUserFolder&) = delete;
+    TempUserFolder& operator= (const TempUserFolder&) = delete;
+
+    juce::File folder;
+};
+} // namespace gwtest
