@@ -1,9 +1,9 @@
 #include "PluginProcessor.h"
+#include "FloatNarrowing.h"
 
 #include "../engine/EditRanges.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -94,17 +94,7 @@ std::optional<double> readDouble (const juce::String& raw)
     return text.getDoubleValue();
 }
 
-// Narrows without relying on out-of-range float conversion: what does not fit becomes infinite.
-float toFloat (double d) noexcept
-{
-    if (std::isnan (d))
-        return std::numeric_limits<float>::quiet_NaN();
-    if (d > (double) FLT_MAX)
-        return std::numeric_limits<float>::infinity();
-    if (d < -(double) FLT_MAX)
-        return -std::numeric_limits<float>::infinity();
-    return (float) d;
-}
+using gw::numbers::toFloat;
 
 std::optional<std::int64_t> intAttribute (const juce::XmlElement& e, const char* name)
 {

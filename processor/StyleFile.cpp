@@ -1,25 +1,15 @@
 #include "StyleFile.h"
 
 #include "PluginProcessor.h"
+#include "FloatNarrowing.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace
 {
 bool isNumber (const juce::var& v) noexcept { return v.isInt() || v.isInt64() || v.isDouble(); }
 
-// Narrows without relying on out-of-range float conversion: what does not fit becomes infinite.
-float toFloat (double d) noexcept
-{
-    if (std::isnan (d))
-        return std::numeric_limits<float>::quiet_NaN();
-    if (d > (double) FLT_MAX)
-        return std::numeric_limits<float>::infinity();
-    if (d < -(double) FLT_MAX)
-        return -std::numeric_limits<float>::infinity();
-    return (float) d;
-}
+using gw::numbers::toFloat;
 
 juce::InterProcessLock& processWideFileLock()
 {
