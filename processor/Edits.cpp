@@ -24,6 +24,17 @@ bool topHoldsOnly (const std::vector<GainwrightProcessor::UndoStep>& stack, cons
     return ! stack.empty() && stack.back().analysis == nullptr && stack.back().edits == e;
 }
 
+/** Undo and redo mirror each other: the newest step of `from` comes back, and what it replaces
+    (with the take, when the step brings a take back) goes onto `to`. Called with the edit lock held. */
+void stepBetween (GainwrightProcessor& p, std::vector<GainwrightProcessor::UndoStep>& from,
+                  std::vector<GainwrightProcessor::UndoStep>& to)
+{
+    GainwrightProcessor::UndoStep step = std::move (from.back());
+    from.pop_back();
+    to.push_back ({ p.edits, step.analysis != nullptr ? std::make_shared<const gw::AnalysisData> (p.take) : nullptr });
+    p.restore (step);
+}
+
 void addRange (std::vector<gw::LockRange>& ranges, std::int64_t a, std::int64_t b)
 {
     ranges.push_back ({ std::min (a, b), std::max (a, b), false });
@@ -92,10 +103,7 @@ void GainwrightProcessor::undo()
     if (undoStack.empty() || listening)
         return;
 
-    UndoStep step = std::move (undoStack.back());
-    undoStack.pop_back();
-    redoStack.push_back ({ edits, step.analysis != nullptr ? std::make_shared<const gw::AnalysisData> (take) : nullptr });
-    restore (step);
+    stepBetween (*this, undoStack, redoStack);
 }
 
 void GainwrightProcessor::redo()
@@ -104,11 +112,8 @@ void GainwrightProcessor::redo()
     if (redoStack.empty() || listening)
         return;
 
-    UndoStep step = std::move (redoStack.back());
-    redoStack.pop_back();
     // Only redo's own steps come back, so the undo stack needs no limit here.
-    undoStack.push_back ({ edits, step.analysis != nullptr ? std::make_shared<const gw::AnalysisData> (take) : nullptr });
-    restore (step);
+    stepBetween (*this, redoStack, undoStack);
 }
 
 void GainwrightProcessor::restore (UndoStep& step)

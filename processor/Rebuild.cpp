@@ -42,30 +42,26 @@ void GainwrightProcessor::rebuildNow()
 
     // Without a take, or with one that belongs to another rate, nothing may be ridden: the
     // curve goes away and the trims that depend on the take fall back.
-    const auto dropRide = [&] {
+    const auto publishWithoutRide = [&] (int idleStatus) {
         engine.publishCurve (nullptr);
         abOffsetDb.store (0.0f);
         aimValid.store (false);
+        // A capture in progress owns the status line until it finishes.
+        if (! listening)
+            status.store (idleStatus);
+        storeView (std::move (next));
+        applyOutputAndAB();
     };
 
     if (take.frames.empty())
     {
-        dropRide();
-        if (! listening)
-            status.store (0);
-        storeView (std::move (next));
-        applyOutputAndAB();
+        publishWithoutRide (0);
         return;
     }
 
     if (gw::rateMismatch (hostRate.load(), take.sampleRate))
     {
-        dropRide();
-        // A capture in progress owns the status line until it finishes.
-        if (! listening)
-            status.store (6);
-        storeView (std::move (next));
-        applyOutputAndAB();
+        publishWithoutRide (6);
         return;
     }
 
