@@ -21,6 +21,19 @@ int analyseWords (Rig& rig, double seconds, const std::vector<float>& amplitudes
     return rig.ticksUntilFinished();
 }
 
+// One second of words and a tick: with the capture armed, it has heard audio and keeps listening.
+void hearOneSecond (Rig& rig)
+{
+    rig.play (1.0, gwtest::words (unevenWords, rig.rate));
+    rig.tick();
+}
+
+void armAndHearOneSecond (Rig& rig)
+{
+    rig.proc->pressAnalyze();
+    hearOneSecond (rig);
+}
+
 std::int32_t statusOf (Rig& rig) { return rig.proc->status.load(); }
 } // namespace
 
@@ -163,8 +176,7 @@ TEST (ListeningTick, PlayThenStopFinishesOnTheThirdStoppedTick)
     rig.tick();
     EXPECT_EQ (statusOf (rig), 1) << "no audio yet";
 
-    rig.play (1.0, gwtest::words (unevenWords, rig.rate));
-    rig.tick();
+    hearOneSecond (rig);
     EXPECT_EQ (statusOf (rig), 2);
     EXPECT_TRUE (p.heard);
     EXPECT_GT (p.drainedFrames, 90);
@@ -192,9 +204,7 @@ TEST (ListeningTick, HostThatStopsCallingBackFinishesAfter15Ticks)
 {
     Rig rig;
     auto& p = *rig.proc;
-    p.pressAnalyze();
-    rig.play (1.0, gwtest::words (unevenWords, rig.rate));
-    rig.tick();
+    armAndHearOneSecond (rig);
     ASSERT_TRUE (p.heard);
     ASSERT_TRUE (p.engine.isPlaying()); // the last block the host gave was still rolling
 
@@ -248,8 +258,7 @@ TEST (ListeningFinish, NewTakeReplacesTheOldOneAndDropsUndo)
 
     p.pressAnalyze();
     rig.head.position = 480000; // the second take lies elsewhere on the timeline
-    rig.play (1.0, gwtest::words (unevenWords, rig.rate));
-    rig.tick();
+    hearOneSecond (rig);
     EXPECT_FALSE (p.earlierTake.frames.empty()) << "set aside while listening";
     EXPECT_NE (p.earlierPlan, nullptr);
     EXPECT_EQ (rig.ticksUntilFinished(), 3);
@@ -278,9 +287,7 @@ TEST (ListeningFinish, ClearsTheAudioFlagsAndAsksForAReset)
 {
     Rig rig;
     auto& p = *rig.proc;
-    p.pressAnalyze();
-    rig.play (1.0, gwtest::words (unevenWords, rig.rate));
-    rig.tick();
+    armAndHearOneSecond (rig);
     p.engine.guard.noLongerMatches.store (true);
     p.engine.guard.levelChanged.store (true);
     p.pressAnalyze();
@@ -555,9 +562,7 @@ TEST (ListeningTick, StoppedTicksAreNotForgottenWhileTheHostRollsWithoutFrames)
 {
     Rig rig;
     auto& p = *rig.proc;
-    p.pressAnalyze();
-    rig.play (1.0, gwtest::words (unevenWords, rig.rate));
-    rig.tick();
+    armAndHearOneSecond (rig);
     ASSERT_TRUE (p.heard);
     for (int t = 0; t < 2; ++t)
     {

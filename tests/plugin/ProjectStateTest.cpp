@@ -39,6 +39,18 @@ void loadEdited (GainwrightProcessor& into, const std::function<void (juce::XmlE
     load (into, wrap (*xml));
 }
 
+/** Loads a saved document whose take, at 48 kHz in 480-sample hops, carries `frames2` as its
+    frame records. */
+void loadFrameRecords (GainwrightProcessor& into, const juce::String& frames2)
+{
+    loadEdited (into, [&] (juce::XmlElement& xml) {
+        auto* a = xml.getChildByName ("Analysis");
+        a->setAttribute ("sr", 48000.0);
+        a->setAttribute ("hop", 480);
+        a->setAttribute ("frames2", frames2);
+    });
+}
+
 juce::MemoryBlock framesBlock (const std::vector<std::pair<std::int64_t, std::array<float, 5>>>& records, int recordBytes)
 {
     juce::MemoryBlock block;
@@ -190,12 +202,7 @@ TEST (ProjectStateLoad, FramesTextIsDecodedAsTheFrameworkDecodesIt)
         juce::MemoryBlock expected;
         ASSERT_TRUE (expected.fromBase64Encoding (text));
         GainwrightProcessor p;
-        loadEdited (p, [&] (juce::XmlElement& xml) {
-            auto* a = xml.getChildByName ("Analysis");
-            a->setAttribute ("sr", 48000.0);
-            a->setAttribute ("hop", 480);
-            a->setAttribute ("frames2", text);
-        });
+        loadFrameRecords (p, text);
         std::map<std::int64_t, gw::Frame> frames;
         for (size_t r = 0; r + 28 <= expected.getSize(); r += 28)
         {
@@ -668,12 +675,7 @@ TEST (ProjectStateLoad, APartialLastRecordIsIgnored)
     GainwrightProcessor p;
     auto records = framesBlock ({ { 1, { 1, 1, 1, 1, 1 } }, { 2, { 2, 2, 2, 2, 2 } } }, 28);
     records.append ("0123456789", 10);
-    loadEdited (p, [&] (juce::XmlElement& xml) {
-        auto* a = xml.getChildByName ("Analysis");
-        a->setAttribute ("sr", 48000.0);
-        a->setAttribute ("hop", 480);
-        a->setAttribute ("frames2", records.toBase64Encoding());
-    });
+    loadFrameRecords (p, records.toBase64Encoding());
     ASSERT_EQ (p.take.frames.size(), 2u);
     EXPECT_EQ (p.take.frames.at (2).peak, 2.0f);
 }
@@ -687,12 +689,7 @@ TEST (ProjectStateLoad, FramesWhoseHopIndexLiesOffTheTimelineAreSkipped)
                                         { std::numeric_limits<std::int64_t>::max(), { 5, 5, 5, 5, 5 } },
                                         { std::numeric_limits<std::int64_t>::min(), { 6, 6, 6, 6, 6 } } }, 28);
     GainwrightProcessor p;
-    loadEdited (p, [&] (juce::XmlElement& xml) {
-        auto* a = xml.getChildByName ("Analysis");
-        a->setAttribute ("sr", 48000.0);
-        a->setAttribute ("hop", 480);
-        a->setAttribute ("frames2", records.toBase64Encoding());
-    });
+    loadFrameRecords (p, records.toBase64Encoding());
     ASSERT_EQ (p.take.frames.size(), 2u);
     EXPECT_EQ (p.take.frames.count (limit - 1), 1u);
     EXPECT_EQ (p.take.frames.count (-limit), 1u);

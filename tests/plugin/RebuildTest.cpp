@@ -20,6 +20,14 @@ void giveTake (GainwrightProcessor& p, const std::vector<float>& levels = wordLe
     p.take = gwtest::syntheticTake (levels);
 }
 
+// The View a rebuild of the standard take publishes.
+auto rebuiltViewOfTake (GainwrightProcessor& p)
+{
+    giveTake (p);
+    p.rebuildNow();
+    return p.loadView();
+}
+
 const gw::Segment* firstMove (const gw::Plan& plan)
 {
     for (const auto& s : plan.segments)
@@ -178,9 +186,7 @@ TEST (Rebuild, AuditionRejectsOneMoveInTheCurveOnly)
 {
     Rig rig;
     auto& p = *rig.proc;
-    giveTake (p);
-    p.rebuildNow();
-    const auto normal = p.loadView();
+    const auto normal = rebuiltViewOfTake (p);
     const auto* move = firstMove (*normal->plan);
     ASSERT_NE (move, nullptr);
     const auto at = middleOf (*move, normal->hop);
@@ -202,9 +208,7 @@ TEST (Rebuild, AuditionOfAVanishedMoveIsCleared)
 {
     Rig rig;
     auto& p = *rig.proc;
-    giveTake (p);
-    p.rebuildNow();
-    const auto normal = p.loadView();
+    const auto normal = rebuiltViewOfTake (p);
     p.audition.store (123456);
     p.rebuildNow();
     EXPECT_EQ (p.audition.load(), -1);
@@ -217,9 +221,7 @@ TEST (Rebuild, SettingsReachPlanAndCurve)
 {
     Rig rig;
     auto& p = *rig.proc;
-    giveTake (p);
-    p.rebuildNow();
-    const auto before = p.loadView();
+    const auto before = rebuiltViewOfTake (p);
 
     auto set = [&] (const char* id, float plain) {
         auto* param = p.parameters.getParameter (id);
@@ -241,9 +243,7 @@ TEST (Rebuild, OldViewsStayIntactForTheirReaders)
 {
     Rig rig;
     auto& p = *rig.proc;
-    giveTake (p);
-    p.rebuildNow();
-    const auto held = p.loadView();
+    const auto held = rebuiltViewOfTake (p);
     const auto levels = held->levels.size();
     const auto curve = held->curve;
     giveTake (p, { -20.0f, -21.0f });
