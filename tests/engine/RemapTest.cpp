@@ -56,6 +56,21 @@ AnalysisData takeOf (const std::vector<double>& levels, std::int64_t firstHop, d
     return t;
 }
 
+/** A sung part played again 400 hops later: beyond the shift estimate's reach of 300 hops. */
+struct MovedBeyondReach
+{
+    AnalysisData earlier, moved;
+    std::int64_t shift; // what estimateShift makes of it
+};
+
+MovedBeyondReach movedBeyondReach (unsigned seed)
+{
+    const auto part = singing (4000, seed);
+    MovedBeyondReach m { takeOf (part, 0), takeOf (part, 400), 0 };
+    m.shift = gw::estimateShift (m.earlier, m.moved);
+    return m;
+}
+
 LockRange markOverHops (std::int64_t a, std::int64_t b, bool review = false)
 {
     return { a * hop, b * hop, review };
@@ -122,10 +137,7 @@ TEST (RemapMarks, MarksFollowAMovedTakeWithoutFlags)
 
 TEST (RemapMarks, TheCoarseSearchFindsAMarkTheShiftMissed)
 {
-    const auto part = singing (4000, 6);
-    const auto earlier = takeOf (part, 0);
-    const auto moved = takeOf (part, 400);
-    const auto shift = gw::estimateShift (earlier, moved);
+    const auto [earlier, moved, shift] = movedBeyondReach (6);
     ASSERT_NE (shift, 400);
 
     const auto r = gw::remapMarks ({ markOverHops (1000, 1200) }, earlier, moved, shift);
@@ -414,11 +426,7 @@ TEST (CarryDecisions, TwoDecisionsNeverShareAMoveAndMissingMovesAreUnmatched)
 
 TEST (CarryDecisions, ADecisionFollowsItsMovesAudioWhenTheShiftMissesIt)
 {
-    // The take moved by 400 hops, beyond the shift estimate's reach.
-    const auto part = singing (4000, 16);
-    const auto earlier = takeOf (part, 0);
-    const auto moved = takeOf (part, 400);
-    const auto shift = gw::estimateShift (earlier, moved);
+    const auto [earlier, moved, shift] = movedBeyondReach (16);
     ASSERT_NE (shift, 400);
 
     const auto earlierPlan = planOf ({ segment (1000, 1060, -20), segment (2000, 2050, -22) });

@@ -41,28 +41,33 @@ TakeBuilder& TakeBuilder::sound (const Sound& s)
     return *this;
 }
 
-TakeBuilder& TakeBuilder::word (double ms, double levelDb)
+namespace
+{
+// A Sound of the default colour; words, rests and breaths change the colour from there.
+Sound lasting (double ms, double levelDb)
 {
     Sound s;
     s.ms = ms;
     s.levelDb = levelDb;
-    return sound (s);
+    return s;
+}
+} // namespace
+
+TakeBuilder& TakeBuilder::word (double ms, double levelDb)
+{
+    return sound (lasting (ms, levelDb));
 }
 
 TakeBuilder& TakeBuilder::rest (double ms, double levelDb)
 {
-    Sound s;
-    s.ms = ms;
-    s.levelDb = levelDb;
+    auto s = lasting (ms, levelDb);
     s.crestDb = 3.0;
     return sound (s);
 }
 
 TakeBuilder& TakeBuilder::breath (double ms, double levelDb)
 {
-    Sound s;
-    s.ms = ms;
-    s.levelDb = levelDb;
+    auto s = lasting (ms, levelDb);
     s.toneShare = 0.7;
     s.presenceDb = -1.0;
     s.crestDb = 10.0;
