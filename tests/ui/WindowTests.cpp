@@ -188,22 +188,35 @@ struct RealWindow : ::testing::Test
     }
 
     static juce::Point<int> centreOnScreen (juce::Component& c) { return c.getScreenBounds().getCentre(); }
+
+    /** The value box the look made for a slider, or nullptr. */
+    static ValueLabel* numberOf (juce::Slider& slider)
+    {
+        ValueLabel* number = nullptr;
+        for (auto* child : slider.getChildren())
+            if (auto* l = dynamic_cast<ValueLabel*> (child))
+                number = l;
+        return number;
+    }
+
+    /** A knob with its number below, as the editor lays them out, in the window. */
+    void addKnob (juce::Slider& knob)
+    {
+        knob.setRange (-24.0, 24.0, 0.1);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 96, 28);
+        knob.setBounds (40, 40, 130, 170);
+        window.addAndMakeVisible (knob);
+    }
 };
 
 TEST_F (RealWindow, DraggingAndScrollingAKnobsNumberTurnsTheKnob)
 {
     juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
-    knob.setRange (-24.0, 24.0, 0.1);
-    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 96, 28);
     knob.setMouseDragSensitivity (220);
-    knob.setBounds (40, 40, 130, 170);
-    window.addAndMakeVisible (knob);
+    addKnob (knob);
     show();
 
-    ValueLabel* number = nullptr;
-    for (auto* child : knob.getChildren())
-        if (auto* l = dynamic_cast<ValueLabel*> (child))
-            number = l;
+    auto* number = numberOf (knob);
     ASSERT_NE (number, nullptr);
 
     const auto start = centreOnScreen (*number);
@@ -225,16 +238,10 @@ TEST_F (RealWindow, DraggingAndScrollingAKnobsNumberTurnsTheKnob)
 TEST_F (RealWindow, DoubleClickOnAKnobsNumberOpensItsEditor)
 {
     juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
-    knob.setRange (-24.0, 24.0, 0.1);
-    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 96, 28);
-    knob.setBounds (40, 40, 130, 170);
-    window.addAndMakeVisible (knob);
+    addKnob (knob);
     show();
 
-    ValueLabel* number = nullptr;
-    for (auto* child : knob.getChildren())
-        if (auto* l = dynamic_cast<ValueLabel*> (child))
-            number = l;
+    auto* number = numberOf (knob);
     ASSERT_NE (number, nullptr);
 
     pointer->moveTo (centreOnScreen (*number));
@@ -269,10 +276,7 @@ TEST_F (RealWindow, LinearSlidersNumberIgnoresDrags)
     window.addAndMakeVisible (slider);
     show();
 
-    ValueLabel* number = nullptr;
-    for (auto* child : slider.getChildren())
-        if (auto* l = dynamic_cast<ValueLabel*> (child))
-            number = l;
+    auto* number = numberOf (slider);
     ASSERT_NE (number, nullptr);
 
     const auto start = centreOnScreen (*number);
