@@ -40,6 +40,18 @@ void addRange (std::vector<gw::LockRange>& ranges, std::int64_t a, std::int64_t 
     ranges.push_back ({ std::min (a, b), std::max (a, b), false });
     gw::mergeRanges (ranges);
 }
+
+/** Lock and Protect marks are added alike: a click is no mark, and the rest merge with the marks
+    they overlap or touch. */
+void addMark (GainwrightProcessor& p, std::vector<gw::LockRange> gw::UserEdits::*marks, std::int64_t a, std::int64_t b)
+{
+    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    if (gw::rangeLength (a, b) <= shortestMarkSamples)
+        return;
+    auto copy = p.edits;
+    addRange (copy.*marks, a, b);
+    p.changeEdits (std::move (copy), true);
+}
 } // namespace
 
 void GainwrightProcessor::changeEdits (gw::UserEdits newEdits, bool commit)
@@ -152,22 +164,12 @@ void GainwrightProcessor::setAudition (std::int64_t startHop)
 
 void GainwrightProcessor::addLock (std::int64_t a, std::int64_t b)
 {
-    FairLock::Scoped lock (editLock);
-    if (gw::rangeLength (a, b) <= shortestMarkSamples)
-        return;
-    auto copy = edits;
-    addRange (copy.locks, a, b);
-    changeEdits (std::move (copy), true);
+    addMark (*this, &gw::UserEdits::locks, a, b);
 }
 
 void GainwrightProcessor::addProtect (std::int64_t a, std::int64_t b)
 {
-    FairLock::Scoped lock (editLock);
-    if (gw::rangeLength (a, b) <= shortestMarkSamples)
-        return;
-    auto copy = edits;
-    addRange (copy.protects, a, b);
-    changeEdits (std::move (copy), true);
+    addMark (*this, &gw::UserEdits::protects, a, b);
 }
 
 void GainwrightProcessor::removeLockAt (std::int64_t position)
