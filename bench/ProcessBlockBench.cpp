@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "processor/PluginProcessor.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/RidingProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,13 +100,7 @@ void run (benchmark::State& state, Mode mode)
         rig.proc.engine.captureFlag.store (1);
     if (mode == Mode::riding)
     {
-        rig.proc.engine.publishCurve (ridingCurve());
-        rig.proc.aimValid.store (true);
-        rig.proc.riddenLevelDb.store (-24.0f);
-        rig.proc.riddenPeakDb.store (-10.0f);
-        rig.proc.aimStart.store (0);
-        rig.proc.aimEnd.store (480 * 10000);
-        rig.proc.applyOutputAndAB();
+        gwtest::rideAlong (rig.proc, ridingCurve(), { -24.0f, -10.0f, 480 * 10000 });
     }
     const double copyNs = copyNsPerSample (rig);
 

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/RidingProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,7 @@ TEST (AudioThreadAllocations, NoneWhileCapturing)
 TEST (AudioThreadAllocations, NoneWhileRiding)
 {
     Rig rig;
-    rig.proc.engine.publishCurve (ridingCurve (3.0f));
-    rig.proc.aimValid.store (true);
-    rig.proc.riddenLevelDb.store (-26.0f);
-    rig.proc.riddenPeakDb.store (-12.0f);
-    rig.proc.aimStart.store (0);
-    rig.proc.aimEnd.store (48000 * 60);
-    rig.proc.applyOutputAndAB();
+    gwtest::rideAlong (rig.proc, ridingCurve (3.0f), { -26.0f, -12.0f, 48000 * 60 });
     EXPECT_EQ (rig.play (200), 0);
     EXPECT_NE (rig.proc.engine.getRideDb(), 0.0f); // really riding
 
