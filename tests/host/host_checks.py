@@ -53,8 +53,8 @@ class Context:
     def __init__(self, args):
         self.host = os.path.abspath(args.host)
         self.take_script = os.path.abspath(args.take_script)
-        self.vst3 = args.vst3
-        self.lv2 = args.lv2
+        self.vst3 = os.path.abspath(args.vst3) if args.vst3 else None
+        self.lv2 = os.path.abspath(args.lv2) if args.lv2 else None
         self.dir = tempfile.mkdtemp(prefix="gw-host-check-")
         home = os.path.join(self.dir, "home")
         os.makedirs(home)
@@ -372,6 +372,16 @@ def case_binary(ctx, plugin, compare_texts):
 
 def case_vst3(ctx):
     case_binary(ctx, ctx.vst3, True)
+    # Paths that hold no plug-in are refused with a reason, never loaded.
+    not_a_plugin = ctx.path("notes.txt")
+    with open(not_a_plugin, "w") as f:
+        f.write("no plug-in\n")
+    empty_bundle = ctx.path("Empty.lv2")
+    os.makedirs(empty_bundle)
+    for path, text in ((ctx.path("missing.vst3"), "no such plug-in"), (not_a_plugin, "needs a .vst3 or .lv2"),
+                       (empty_bundle, "no plug-in declared")):
+        p = ctx.run("check", "--plugin", path, expect=None)
+        check(p.returncode != 0 and text in p.stderr, "check --plugin %s: %d %s" % (path, p.returncode, p.stderr))
 
 
 def case_lv2(ctx):
