@@ -2,8 +2,6 @@
 
 #include <thread>
 
-thread_local std::int32_t GainwrightProcessor::FairLock::depth = 0;
-
 GainwrightProcessor::FairLock::FairLock()
 {
     // Recursive so that an operation may call another; priority inheritance so that a host thread

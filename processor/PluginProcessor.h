@@ -78,7 +78,7 @@ public:
 
         pthread_mutex_t mutex;
         std::atomic<std::int32_t> waiting { 0 };
-        static thread_local std::int32_t depth;
+        static inline thread_local std::int32_t depth = 0;
 
     private:
         void courtesyWait();

@@ -14,7 +14,7 @@ PACKAGES=(
     # tests and benchmarks
     libgtest-dev libbenchmark-dev python3
     # window tests run under a virtual display with a small window manager
-    xvfb xauth evilwm
+    xvfb xauth evilwm libxtst6
     # the LV2 smoke test: a real host under a JACK server with the dummy driver
     jalv jackd2 jack-tools jack-capture sox
 )
