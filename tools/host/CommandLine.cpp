@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <iostream>
+
 namespace host
 {
 juce::String usageText()
@@ -105,4 +107,20 @@ bool writeBinaryFile (const juce::String& path, const juce::MemoryBlock& data, j
     }
     return true;
 }
+
+int answerHelpOrError (const CommandLine& c)
+{
+    if (c.help)
+    {
+        std::cout << usageText();
+        return 0;
+    }
+    if (! c.ok())
+    {
+        std::cerr << "gainwright-host: " << c.error << "\n" << usageText();
+        return 2;
+    }
+    return -1;
+}
+
 } // namespace host

@@ -29,6 +29,10 @@ CommandLine parseCommandLine (int argc, char** argv);
 /** The usage text printed by --help and after a command-line error. */
 juce::String usageText();
 
+/** Answers --help (exit code 0) and a line that cannot be read (exit code 2, with the usage);
+    returns -1 when the command should run. */
+int answerHelpOrError (const CommandLine& c);
+
 /** Reads a whole file into a memory block (a saved state). */
 bool readBinaryFile (const juce::String& path, juce::MemoryBlock& data, juce::String& error);
 /** Writes a memory block, replacing the file through a temporary one. */

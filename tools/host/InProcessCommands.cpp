@@ -233,15 +233,12 @@ int runPlan (const CommandLine& c)
     return 0;
 }
 
-int runRide (const CommandLine& c)
+namespace
 {
-    if (! expectFiles (c, 2))
-        return 2;
-    Session s;
-    if (! openSession (c, s, 0))
-        return 1;
-    analyse (s);
-
+// Plays the input once from the start, writes what came out to the second file named on the
+// command line and saves the state when asked; fails when the output holds non-finite samples.
+int playOnceAndWrite (const CommandLine& c, Session& s, const juce::String& verb, bool withFigures)
+{
     juce::AudioBuffer<float> out (s.in.samples.getNumChannels(), s.in.samples.getNumSamples());
     out.clear();
     s.player->play (s.in.samples, &out, 0);
@@ -255,11 +252,24 @@ int runRide (const CommandLine& c)
         return 1;
     }
     bool finite = true;
-    say ("ridden: " + outFile.getFullPathName() + " (peak " + db1 (peakDb (out, finite)) + ")");
-    printFigures (*s.processor);
+    say (verb + ": " + outFile.getFullPathName() + " (peak " + db1 (peakDb (out, finite)) + ")");
+    if (withFigures)
+        printFigures (*s.processor);
     if (c.stateOut.isNotEmpty() && ! saveState (*s.processor, c.stateOut))
         return 1;
     return finite ? 0 : 1;
+}
+} // namespace
+
+int runRide (const CommandLine& c)
+{
+    if (! expectFiles (c, 2))
+        return 2;
+    Session s;
+    if (! openSession (c, s, 0))
+        return 1;
+    analyse (s);
+    return playOnceAndWrite (c, s, "ridden", true);
 }
 
 int runPlay (const CommandLine& c)
@@ -274,23 +284,6 @@ int runPlay (const CommandLine& c)
     Session s;
     if (! openSession (c, s, 0))
         return 1;
-
-    juce::AudioBuffer<float> out (s.in.samples.getNumChannels(), s.in.samples.getNumSamples());
-    out.clear();
-    s.player->play (s.in.samples, &out, 0);
-    s.player->stop (0.1, {});
-
-    juce::String error;
-    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[1]);
-    if (! writeWav (outFile, out, s.in, error))
-    {
-        fail (error);
-        return 1;
-    }
-    bool finite = true;
-    say ("played: " + outFile.getFullPathName() + " (peak " + db1 (peakDb (out, finite)) + ")");
-    if (c.stateOut.isNotEmpty() && ! saveState (*s.processor, c.stateOut))
-        return 1;
-    return finite ? 0 : 1;
+    return playOnceAndWrite (c, s, "played", false);
 }
 } // namespace host

@@ -237,16 +237,8 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, const host::Audio& in)
 int main (int argc, char** argv)
 {
     const auto c = host::parseCommandLine (argc, argv);
-    if (c.help)
-    {
-        std::cout << host::usageText();
-        return 0;
-    }
-    if (! c.ok())
-    {
-        std::cerr << "gainwright-host: " << c.error << "\n" << host::usageText();
-        return 2;
-    }
+    if (const int code = host::answerHelpOrError (c); code >= 0)
+        return code;
     if (c.plugin.isEmpty())
     {
         fail ("gainwright-plugin-host needs --plugin PATH");
