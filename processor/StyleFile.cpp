@@ -18,6 +18,33 @@ juce::InterProcessLock& processWideFileLock()
 }
 
 juce::var newObject() { return juce::var (new juce::DynamicObject()); }
+
+/** An amount sum as the file holds it: at most 15 decimals. The framework's JSON
+    writer gives a widened float below 1 up to 20 decimals (0.35f becomes 0.3499999940395355) or
+    an exponent, so those are written here; 15 decimals still bring back the same float. */
+juce::String amountSumText (float sum)
+{
+    const auto d = (double) sum;
+    const auto magnitude = std::abs (d);
+    if (! std::isfinite (d) || magnitude >= 1.0 || d == 0.0)
+        return juce::JSON::toString (juce::var (d)); // the framework keeps these within 15 decimals
+
+    auto text = juce::String (d, 15);
+    const int point = text.indexOfChar ('.');
+    int end = text.length();
+    while (end > point + 2 && text[end - 1] == '0')
+        --end;
+    return text.substring (0, end);
+}
+
+/** The own song's six pairs as JSON text, in place of what the framework would write. */
+juce::String songEntryText (const gw::StyleStats& stats)
+{
+    juce::StringArray pairs;
+    for (const auto& p : stats)
+        pairs.add ("[" + amountSumText (p.amountSum) + "," + juce::String ((int) p.count) + "]");
+    return "[" + pairs.joinIntoString (",") + "]";
+}
 } // namespace
 
 namespace gw::stylefile
@@ -59,14 +86,6 @@ Pooled pool (const juce::var& root, const juce::String& ownId)
     return result;
 }
 
-juce::var songEntry (const gw::StyleStats& stats)
-{
-    juce::Array<juce::var> pairs;
-    for (const auto& p : stats)
-        pairs.add (juce::var (juce::Array<juce::var> { juce::var ((double) p.amountSum), juce::var ((int) p.count) }));
-    return juce::var (pairs);
-}
-
 bool writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats)
 {
     auto root = GainwrightProcessor::readStyleJson (file);
@@ -80,8 +99,11 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
     for (const auto& p : stats)
         anyCounted = anyCounted || p.count > 0;
 
+    // The own song's pairs are written by songEntryText; the framework writes everything else as
+    // read. A fresh random marker holds the song's place, so no other text can be mistaken for it.
+    const auto marker = juce::Uuid().toString();
     if (anyCounted)
-        songs->setProperty (songId, songEntry (stats));
+        songs->setProperty (songId, marker);
     else
         songs->removeProperty (songId);
 
@@ -90,7 +112,9 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
     // The replacement is one rename, so a reader in another process sees the old file or the new
     // one, never half of it. The temporary file is deleted by its destructor if it is still there.
     juce::TemporaryFile temporary (file);
-    const auto text = juce::JSON::toString (root, true);
+    auto text = juce::JSON::toString (root, true);
+    if (anyCounted)
+        text = text.replaceFirstOccurrenceOf (juce::JSON::toString (juce::var (marker)), songEntryText (stats));
     if (! temporary.getFile().replaceWithText (text, false, false, "\r\n"))
         return false;
     return temporary.overwriteTargetFileWithTemporary();

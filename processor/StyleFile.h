@@ -27,9 +27,6 @@ struct Pooled
 /** Pools the "songs" of a style file's root, skipping the song `ownId`. */
 Pooled pool (const juce::var& root, const juce::String& ownId);
 
-/** The six [amount sum, count] pairs of one song as they are written. */
-juce::var songEntry (const gw::StyleStats& stats);
-
 /** Read-modify-write of one song's entry: stores `stats` under `songId` when anything is counted,
     removes the entry otherwise; other songs and unknown members stay as read. Written as one line
     through a temporary file beside the target that then replaces it. Callers hold the write lock.

@@ -244,6 +244,39 @@ TEST (StyleFileWrite, WritesOneLineKeepingOtherSongsAndUnknownMembers)
     EXPECT_EQ (pooled.songs, 2);
 }
 
+TEST (StyleFileWrite, AmountSumsHaveAtMost15DecimalsAndReadBackExactly)
+{
+    StyleFolder f;
+    const float sums[] = { 0.35f, 0.1f, 1.0f / 3.0f, 0.000003f, 0.9999999f, 2.7182817f, 0.0f, 123.456f, 0.0123f, 99999.5f };
+    for (const float sum : sums)
+    {
+        SCOPED_TRACE (sum);
+        f.style().deleteFile();
+        GainwrightProcessor p;
+        publishPlanStyle (p, stats ({ { sum, 1 }, {}, {}, { sum, 100000 } }));
+        tickWrite (p);
+
+        const auto text = f.style().loadFileAsString();
+        const auto entryStart = text.indexOf ("\"" + p.styleId + "\":");
+        ASSERT_GE (entryStart, 0);
+        const auto entry = text.substring (entryStart + p.styleId.length() + 3).upToFirstOccurrenceOf ("]]", false, false);
+        for (const auto& number : juce::StringArray::fromTokens (entry, "[],", {}))
+        {
+            if (number.isEmpty())
+                continue;
+            EXPECT_FALSE (number.containsAnyOf ("eE")) << number;
+            const auto decimals = number.containsChar ('.') ? number.fromFirstOccurrenceOf (".", false, false).length() : 0;
+            EXPECT_LE (decimals, 15) << number;
+        }
+
+        GainwrightProcessor other;
+        const auto pooled = gw::stylefile::pool (GainwrightProcessor::readStyleJson (f.style()), other.styleId);
+        EXPECT_EQ (pooled.base[0].amountSum, juce::jlimit (0.0f, 1.0f, sum));
+        EXPECT_EQ (pooled.base[3].amountSum, sum);
+        EXPECT_EQ (pooled.base[3].count, 100000);
+    }
+}
+
 TEST (StyleFileWrite, UnchangedStatisticsAreNotWrittenAgain)
 {
     StyleFolder f;
