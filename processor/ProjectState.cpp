@@ -382,11 +382,13 @@ void writeWrapper (const juce::XmlElement& root, const juce::MemoryBlock& frames
     juce::MemoryOutputStream xml;
     root.writeTo (xml, juce::XmlElement::TextFormat().singleLine());
 
-    // Quotes inside attribute values are escaped, so only the attribute itself matches.
+    // Quotes inside attribute values are escaped, so only an attribute itself matches. The
+    // parameter tree, written before the take, keeps whatever a loaded project put into it; what
+    // follows the take has fixed attribute names, so the take's own attribute is the last match.
     const std::string attribute = std::string ("frames2=\"") + framesMarker + "\"";
     const auto* text = static_cast<const char*> (xml.getData());
     const auto* textEnd = text + xml.getDataSize();
-    const auto* found = std::search (text, textEnd, attribute.begin(), attribute.end());
+    const auto* found = std::find_end (text, textEnd, attribute.begin(), attribute.end());
     const bool marked = found != textEnd;
     jassert (marked);
     const auto markerAt = marked ? (size_t) (found - text) + std::strlen ("frames2=\"") : xml.getDataSize();

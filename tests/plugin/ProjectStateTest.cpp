@@ -312,6 +312,31 @@ TEST (ProjectStateRoundTrip, AFullProjectResavesToTheSameBytes)
         EXPECT_EQ (parameterValue (restored, id), parameterValue (original, id)) << id;
 }
 
+TEST (ProjectStateRoundTrip, ParameterTreeTextThatLooksLikeTheFramesCannotTakeTheirPlace)
+{
+    PrivateHome home;
+    GainwrightProcessor source;
+    editEverything (source, 50);
+
+    // The parameter tree keeps whatever a loaded project put into it and is written before the
+    // take; an attribute there that reads like the frames' placeholder must stay what it is.
+    GainwrightProcessor p;
+    loadEdited (p, [] (juce::XmlElement& xml) {
+        xml.getChildByName ("params")->getChildElement (0)->setAttribute ("frames2", "GwFramesTextGoesHere");
+    }, &source);
+    ASSERT_TRUE (p.take.frames == source.take.frames);
+
+    const auto block = save (p);
+    const auto xml = xmlOf (block);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (wrap (*xml) == block);
+    EXPECT_EQ (xml->getChildByName ("params")->getChildElement (0)->getStringAttribute ("frames2"), "GwFramesTextGoesHere");
+
+    GainwrightProcessor reopened;
+    load (reopened, block);
+    EXPECT_TRUE (reopened.take.frames == source.take.frames);
+}
+
 TEST (ProjectStateRoundTrip, ARestoredProjectStartsWithoutHistoryOrAudition)
 {
     PrivateHome home;
