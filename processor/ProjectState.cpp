@@ -675,7 +675,14 @@ bool GainwrightProcessor::restoreState (const void* data, int sizeInBytes)
     restored.styleSongs = (std::int32_t) juce::jlimit<std::int64_t> (0, styleCountAtMost,
                                                                      intAttribute (*xml, "styleSongs").value_or (0));
     if (xml->hasAttribute ("styleId"))
-        styleId = xml->getStringAttribute ("styleId");
+    {
+        // The last write was of the song this instance held until now: another song's entry has
+        // not been written, even when its statistics happen to be the same.
+        const auto restoredId = xml->getStringAttribute ("styleId");
+        if (restoredId != styleId)
+            styleSnapshotValid = false;
+        styleId = restoredId;
+    }
     restored.styleBase = readStyleBase (xml->getStringAttribute ("styleBase"));
 
     if (const auto* decisions = xml->getChildByName ("Decisions"))

@@ -297,6 +297,38 @@ TEST (StyleFileWrite, UnchangedStatisticsAreNotWrittenAgain)
     EXPECT_EQ ((int) root["songs"][juce::Identifier (p.styleId)][0][1], 2);
 }
 
+TEST (StyleFileWrite, AnotherSongLoadedIntoTheInstanceIsWrittenUnderItsOwnIdentifier)
+{
+    StyleFolder f;
+    GainwrightProcessor project;
+    juce::MemoryBlock state;
+    project.getStateInformation (state);
+
+    GainwrightProcessor p;
+    const auto learned = stats ({ { 0.5f, 1 } });
+    publishPlanStyle (p, learned);
+    tickWrite (p);
+    const auto firstSong = p.styleId;
+
+    // The host opens another project in the same instance; its statistics happen to be the same.
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_EQ (p.styleId, project.styleId);
+    publishPlanStyle (p, learned);
+    tickWrite (p);
+
+    const auto songs = GainwrightProcessor::readStyleJson (f.style())["songs"];
+    EXPECT_TRUE (songs.hasProperty (juce::Identifier (firstSong)));
+    EXPECT_TRUE (songs.hasProperty (juce::Identifier (project.styleId)));
+
+    // Reopening the same song is no reason to write it again.
+    const auto written = f.style().getLastModificationTime();
+    f.style().setLastModificationTime (written - juce::RelativeTime::seconds (10));
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    publishPlanStyle (p, learned);
+    tickWrite (p);
+    EXPECT_EQ (f.style().getLastModificationTime(), written - juce::RelativeTime::seconds (10));
+}
+
 TEST (StyleFileWrite, UnlearningRemovesOnlyTheOwnSong)
 {
     StyleFolder f;
