@@ -378,3 +378,36 @@ TEST (GainCurve, ReferenceLevelAndToneOfEachFrame)
         EXPECT_NEAR (c->refs[i].tone, cases[i].tone, 1e-3) << i;
     }
 }
+
+TEST (GainCurve, MovePointsOfNeighbouringMoves)
+{
+    // At 48 kHz: normal attack 7200, short fade 1440, release limit 14400 samples; hops of 480.
+    struct Case { const char* what; gw::Plan p; std::vector<std::pair<std::int64_t, float>> points; };
+    const Case cases[] = {
+        { "lift, then a move starting within one short fade of its end: no release, the next ramp starts at the lift",
+          plan ({ { 100, 110, 3.0f }, { 112, 120, 1.0f } }, { { 0, 1000 } }),
+          { { 40800, 0.0f }, { 48000, 3.0f }, { 53760, 1.0f }, { 57600, 1.0f }, { 72000, 0.0f } } },
+        { "lift, then a hard-start move within one short fade of its end: the lift is held up to the next ramp",
+          plan ({ { 100, 110, 3.0f }, { 112, 120, 1.0f, true } }, { { 0, 1000 } }),
+          { { 40800, 0.0f }, { 48000, 3.0f }, { 52320, 3.0f }, { 53760, 1.0f }, { 57600, 1.0f }, { 72000, 0.0f } } },
+        { "cut held through the gap, then the next attack starts from the cut",
+          plan ({ { 100, 110, -4.0f }, { 300, 310, 2.0f } }, { { 0, 1000 } }),
+          { { 40800, 0.0f }, { 48000, -4.0f }, { 136800, -4.0f }, { 144000, 2.0f }, { 148800, 2.0f }, { 163200, 0.0f } } },
+        { "lift released one short fade before the next move; its attack then starts from the release",
+          plan ({ { 100, 110, 3.0f }, { 130, 140, 2.0f, true } }, { { 0, 1000 } }),
+          { { 40800, 0.0f }, { 48000, 3.0f }, { 52800, 3.0f }, { 60960, 0.0f }, { 62400, 2.0f }, { 67200, 2.0f }, { 81600, 0.0f } } },
+        { "a move of 0 dB holds like a cut",
+          plan ({ { 100, 110, 0.0f }, { 300, 310, -1.0f, true } }, { { 0, 1000 } }),
+          { { 40800, 0.0f }, { 48000, 0.0f }, { 142560, 0.0f }, { 144000, -1.0f } } },
+    };
+    for (const auto& k : cases)
+    {
+        const auto c = curve (k.p);
+        ASSERT_EQ (c->points.size(), k.points.size()) << k.what;
+        for (std::size_t i = 0; i < k.points.size(); ++i)
+        {
+            EXPECT_EQ (c->points[i].position, k.points[i].first) << k.what << " point " << i;
+            EXPECT_EQ (c->points[i].gain, k.points[i].second) << k.what << " point " << i;
+        }
+    }
+}
