@@ -272,6 +272,13 @@ bool onTheTimeline (std::int64_t hopIndex, std::int32_t hop) noexcept
     return hopIndex >= -limit && hopIndex < limit;
 }
 
+/** Whether a sample position lies within 2^62 samples of the timeline's origin (see above). */
+bool positionOnTheTimeline (std::int64_t position) noexcept
+{
+    const std::int64_t limit = (std::int64_t) 1 << 62;
+    return position >= -limit && position < limit;
+}
+
 /** Fills the take's frames from records of `recordBytes`; a partial last record and records whose
     hop index lies off the timeline are ignored. */
 bool decodeFrames (const juce::String& text, int recordBytes, gw::AnalysisData& take)
@@ -470,6 +477,10 @@ std::vector<gw::LockRange> readRanges (const juce::XmlElement* parent, const cha
         const auto s = intAttribute (*e, "s");
         const auto end = intAttribute (*e, "e");
         if (! s || ! end)
+            continue;
+        // Marks off the timeline can only come from a damaged block: like frames there, they are
+        // dropped, since the curve's distances between positions would overflow.
+        if (! positionOnTheTimeline (*s) || ! positionOnTheTimeline (*end))
             continue;
         ranges.push_back ({ *s, *end, withReview && e->getBoolAttribute ("r", false) });
     }

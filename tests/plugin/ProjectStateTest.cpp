@@ -566,6 +566,36 @@ TEST (ProjectStateLoad, AnImplausibleRateOrHopDropsOnlyTheTake)
     }
 }
 
+TEST (ProjectStateLoad, MarksOffTheTimelineAreDropped)
+{
+    PrivateHome home;
+    GainwrightProcessor p;
+    loadEdited (p, [] (juce::XmlElement& xml) {
+        const std::pair<const char*, const char*> marks[] = {
+            { "-9223372036854775808", "-9223372036854775798" }, // a damaged Lock would flatten the ride
+            { "100", "9223372036854775807" },
+            { "4611686018427387904", "4611686018427388904" },    // 2^62: just off
+            { "-4611686018427387904", "48000" },                 // -2^62: just on
+        };
+        for (const char* tag : { "Locks", "Protects" })
+        {
+            auto* parent = xml.getChildByName (tag);
+            for (auto [s, e] : marks)
+            {
+                auto* m = parent->createNewChildElement (juce::String (tag).substring (0, 1));
+                m->setAttribute ("s", s);
+                m->setAttribute ("e", e);
+            }
+        }
+    });
+    for (const auto* list : { &p.edits.locks, &p.edits.protects })
+    {
+        ASSERT_EQ (list->size(), 1u);
+        EXPECT_EQ ((*list)[0].start, -((std::int64_t) 1 << 62));
+        EXPECT_EQ ((*list)[0].end, 48000);
+    }
+}
+
 TEST (ProjectStateLoad, MarksAreReadMergedAndProtectsKeepTheirOrder)
 {
     PrivateHome home;
