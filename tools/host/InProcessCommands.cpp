@@ -100,10 +100,10 @@ bool saveState (GainwrightProcessor& p, const juce::String& path)
 }
 
 /** Reads IN, builds the processor, loads --state-in, applies --set and prepares the transport. */
-bool openSession (const CommandLine& c, Session& s, int inputIndex)
+bool openSession (const CommandLine& c, Session& s)
 {
     juce::String error;
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[inputIndex]);
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[0]);
     if (! readWav (file, s.in, error))
     {
         fail (error);
@@ -165,6 +165,19 @@ void printFigures (GainwrightProcessor& p)
     for (const auto& line : takeFigureLines (p))
         say (line);
 }
+
+/** Checks the number of files, opens the session and, when asked, analyses IN. Returns the exit
+    code of a failure (2 for a bad command line, 1 for a file that cannot be used), else 0. */
+int sessionError (const CommandLine& c, Session& s, int files, bool analyseFirst)
+{
+    if (! expectFiles (c, files))
+        return 2;
+    if (! openSession (c, s))
+        return 1;
+    if (analyseFirst)
+        analyse (s);
+    return 0;
+}
 } // namespace
 
 int runParams (const CommandLine& c)
@@ -179,12 +192,9 @@ int runParams (const CommandLine& c)
 
 int runCapture (const CommandLine& c)
 {
-    if (! expectFiles (c, 1))
-        return 2;
     Session s;
-    if (! openSession (c, s, 0))
-        return 1;
-    analyse (s);
+    if (const int error = sessionError (c, s, 1, true))
+        return error;
 
     auto& p = *s.processor;
     gw::AnalysisData take;
@@ -210,12 +220,9 @@ int runCapture (const CommandLine& c)
 
 int runPlan (const CommandLine& c)
 {
-    if (! expectFiles (c, 1))
-        return 2;
     Session s;
-    if (! openSession (c, s, 0))
-        return 1;
-    analyse (s);
+    if (const int error = sessionError (c, s, 1, true))
+        return error;
     auto& p = *s.processor;
     for (const auto& line : planLines (p))
         say (line);
@@ -263,27 +270,22 @@ int playOnceAndWrite (const CommandLine& c, Session& s, const juce::String& verb
 
 int runRide (const CommandLine& c)
 {
-    if (! expectFiles (c, 2))
-        return 2;
     Session s;
-    if (! openSession (c, s, 0))
-        return 1;
-    analyse (s);
+    if (const int error = sessionError (c, s, 2, true))
+        return error;
     return playOnceAndWrite (c, s, "ridden", true);
 }
 
 int runPlay (const CommandLine& c)
 {
-    if (! expectFiles (c, 2))
-        return 2;
     if (c.stateIn.isEmpty())
     {
         fail ("play needs --state-in F (a state saved by ride --state-out)");
         return 2;
     }
     Session s;
-    if (! openSession (c, s, 0))
-        return 1;
+    if (const int error = sessionError (c, s, 2, false))
+        return error;
     return playOnceAndWrite (c, s, "played", false);
 }
 } // namespace host
