@@ -108,6 +108,16 @@ bool writeBinaryFile (const juce::String& path, const juce::MemoryBlock& data, j
     return true;
 }
 
+void say (const juce::String& line)
+{
+    std::cout << line << std::endl;
+}
+
+void fail (const juce::String& line)
+{
+    std::cerr << "gainwright-host: " << line << std::endl;
+}
+
 int answerHelpOrError (const CommandLine& c)
 {
     if (c.help)

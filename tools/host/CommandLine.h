@@ -26,6 +26,10 @@ struct CommandLine
 
 CommandLine parseCommandLine (int argc, char** argv);
 
+/** One line of the command's output, and one line of an error report. */
+void say (const juce::String& line);
+void fail (const juce::String& line);
+
 /** The usage text printed by --help and after a command-line error. */
 juce::String usageText();
 

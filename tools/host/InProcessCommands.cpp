@@ -20,16 +20,6 @@ namespace
 // needs three ticks of 33 ms, and a large take's plan some more.
 constexpr double finishWaitSeconds = 20.0;
 
-void say (const juce::String& line)
-{
-    std::cout << line << std::endl;
-}
-
-void fail (const juce::String& line)
-{
-    std::cerr << "gainwright-host: " << line << std::endl;
-}
-
 /** Prints the status line every time its text changes. */
 struct StatusEcho
 {

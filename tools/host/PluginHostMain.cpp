@@ -17,15 +17,8 @@
 
 namespace
 {
-void say (const juce::String& line)
-{
-    std::cout << line << std::endl;
-}
-
-void fail (const juce::String& line)
-{
-    std::cerr << "gainwright-host: " << line << std::endl;
-}
+using host::fail;
+using host::say;
 
 /** The URI of the first plug-in a bundle's manifest declares. */
 juce::String lv2UriOfBundle (const juce::File& bundle)
