@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "FloatNarrowing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -18,6 +19,11 @@ juce::InterProcessLock& processWideFileLock()
 }
 
 juce::var newObject() { return juce::var (new juce::DynamicObject()); }
+
+bool countsAnything (const gw::StyleStats& stats) noexcept
+{
+    return std::any_of (stats.begin(), stats.end(), [] (const gw::StylePair& p) { return p.count > 0; });
+}
 
 /** An amount sum as the file holds it: at most 15 decimals. The framework's JSON
     writer gives a widened float below 1 up to 20 decimals (0.35f becomes 0.3499999940395355) or
@@ -95,9 +101,7 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
         object->setProperty ("songs", newObject());
     auto* songs = object->getProperty ("songs").getDynamicObject();
 
-    bool anyCounted = false;
-    for (const auto& p : stats)
-        anyCounted = anyCounted || p.count > 0;
+    const bool anyCounted = countsAnything (stats);
 
     // The own song's pairs are written by songEntryText; the framework writes everything else as
     // read. A fresh random marker holds the song's place, so no other text can be mistaken for it.
@@ -166,12 +170,8 @@ void GainwrightProcessor::writeStyleIfChanged()
     if (styleSnapshotValid && stats == styleSnapshot)
         return;
 
-    bool anyCounted = false;
-    for (const auto& p : stats)
-        anyCounted = anyCounted || p.count > 0;
-
     const auto file = styleFile();
-    if (! anyCounted && ! file.existsAsFile())
+    if (! countsAnything (stats) && ! file.existsAsFile())
     {
         // Nothing learned and nothing written before: nothing to remove.
         styleSnapshot = stats;
