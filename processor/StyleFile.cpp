@@ -179,17 +179,12 @@ void GainwrightProcessor::writeStyleIfChanged()
         return;
     }
 
-    const gw::stylefile::ScopedWriteLock writeLock;
-
-    juce::String songId;
-    {
-        const FairLock::Scoped lock (editLock);
-        songId = styleId;
-    }
-    if (songId.isEmpty())
+    // The edit lock is the caller's, so the edit lock always comes before the style file's locks.
+    if (styleId.isEmpty())
         return;
 
-    if (gw::stylefile::writeSong (file, songId, stats))
+    const gw::stylefile::ScopedWriteLock writeLock;
+    if (gw::stylefile::writeSong (file, styleId, stats))
     {
         styleSnapshot = stats;
         styleSnapshotValid = true;
