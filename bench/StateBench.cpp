@@ -1,17 +1,13 @@
-// Project state of a 10-minute take (60,000 hops of 10 ms): the host's save, the host's load
-// (which ends with a rebuild of plan, curve and View), and that rebuild on its own, so that the
-// load's own cost is the difference of the two.
+// Project state of a 10-minute take (60,000 hops of 10 ms): the host's save, the host's load up
+// to its closing rebuild of plan, curve and View, and that rebuild on its own; a whole load costs
+// the sum of the two.
 #include "BenchSupport.h"
 #include "processor/PluginProcessor.h"
 #include "tests/support/TempUserFolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <juce_events/juce_events.h>
-
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 #include <random>
 
 namespace
