@@ -622,8 +622,8 @@ bool GainwrightProcessor::restoreState (const void* data, int sizeInBytes)
                     continue;
                 // Older projects have no Aim mode: they were made without it, so it stays off.
                 const bool isAim = juce::String (id) == ids::aimMode;
-                const float missingValue = isAim ? 0.0f : parameter->convertFrom0to1 (parameter->getDefaultValue());
                 const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+                const float missingValue = isAim ? 0.0f : defaultValue;
 
                 bool found = false;
                 for (auto child : tree)
