@@ -61,14 +61,6 @@ public:
         juce::LowLevelGraphicsSoftwareRenderer::drawLine (line);
     }
 
-    bool filledWith (juce::Colour c) const
-    {
-        for (auto f : fills)
-            if (f == c)
-                return true;
-        return false;
-    }
-
 private:
     juce::Colour current() const { return stack->fillType.isColour() ? stack->fillType.colour : juce::Colour(); }
     void note()
@@ -190,5 +182,14 @@ inline bool contains (const std::vector<juce::Colour>& colours, juce::Colour c)
         if (x == c)
             return true;
     return false;
+}
+
+/** The glyph number `font` gives the first character of `s`, or -1. */
+inline int firstGlyphOf (const juce::String& s, const juce::Font& font)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (s, glyphs, offsets);
+    return glyphs.isEmpty() ? -1 : glyphs[0];
 }
 } // namespace lookTest

@@ -129,8 +129,8 @@ TEST_F (SliderLook, DisabledKnobUsesTheMutedColour)
         juce::Graphics g (context);
         look.drawRotarySlider (g, 0, 0, 100, 100, 0.6f, startAngle, endAngle, knob);
     }
-    EXPECT_TRUE (context.filledWith (c (13)));
-    EXPECT_FALSE (context.filledWith (accent));
+    EXPECT_TRUE (contains (context.fills, c (13)));
+    EXPECT_FALSE (contains (context.fills, accent));
 }
 
 TEST_F (SliderLook, KnobIsCentredInItsArea)

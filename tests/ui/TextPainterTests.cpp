@@ -8,14 +8,6 @@ namespace
 {
 using namespace lookTest;
 
-int periodGlyph (const juce::Font& font)
-{
-    juce::Array<int> glyphs;
-    juce::Array<float> offsets;
-    font.getGlyphPositions (".", glyphs, offsets);
-    return glyphs.isEmpty() ? -1 : glyphs[0];
-}
-
 TEST (TextWidth, EmptyIsZeroAndBlanksCount)
 {
     EXPECT_EQ (textWidth ("", 13.0f, true), 0.0f);
@@ -57,7 +49,7 @@ TEST (TextPainter, NarrowRectangleShortensWithEllipsisOnOneLine)
     ASSERT_GE (glyphs.size(), 4u);
     EXPECT_LT (glyphs.size(), (size_t) s.removeCharacters (" ").length()) << "the line was shortened";
 
-    const int period = periodGlyph (font);
+    const int period = firstGlyphOf (".", font);
     for (size_t i = glyphs.size() - 3; i < glyphs.size(); ++i)
         EXPECT_EQ (glyphs[i].glyph, period) << "the line ends in an ellipsis";
 

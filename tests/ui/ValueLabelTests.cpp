@@ -68,21 +68,13 @@ struct KnobWithBox : ::testing::Test
     }
 };
 
-int glyphOf (const juce::String& s, float height)
-{
-    juce::Array<int> glyphs;
-    juce::Array<float> offsets;
-    paintFont (height, true).getGlyphPositions (s, glyphs, offsets);
-    return glyphs.isEmpty() ? -1 : glyphs[0];
-}
-
 TEST_F (KnobWithBox, NumberLargeWithMinusSignAndUnitSmallAndLower)
 {
     ASSERT_NE (box(), nullptr);
     const auto glyphs = paintBox();
     ASSERT_EQ (glyphs.size(), 6u); // "−3.5" and "dB"
 
-    EXPECT_EQ (glyphs[0].glyph, glyphOf (minus, 22.0f)) << "the minus sign U+2212";
+    EXPECT_EQ (glyphs[0].glyph, firstGlyphOf (minus, paintFont (22.0f, true))) << "the minus sign U+2212";
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_FLOAT_EQ (glyphs[(size_t) i].fontHeight, 22.0f);
