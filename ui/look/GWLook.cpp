@@ -62,26 +62,19 @@ void GWLook::neutralFill (juce::Graphics& g, juce::Rectangle<float> r, float rad
 
 juce::Font GWLook::getTextButtonFont (juce::TextButton& b, int)
 {
-    const bool on = b.getToggleState();
-    auto font = [] (float h, bool bold) { return paintFont (h, bold); };
-
     if (flag (b, "big"))
-        return font (18.0f, true);
+        return paintFont (18.0f, true);
     if (flag (b, "more"))
-        return font (16.0f, true);
+        return paintFont (16.0f, true);
     if (flag (b, "menu"))
-        return font (13.0f, false);
-    if (flag (b, "radio"))
-        return font (13.0f, on);
-    if (flag (b, "seg") || flag (b, "ab"))
-        return font (13.0f, on);
-    if (flag (b, "small") || flag (b, "chip"))
-        return font (12.0f, true);
-    if (flag (b, "help"))
-        return font (12.0f, true);
+        return paintFont (13.0f, false);
+    if (flag (b, "radio") || flag (b, "seg") || flag (b, "ab"))
+        return paintFont (13.0f, b.getToggleState());
+    if (flag (b, "small") || flag (b, "chip") || flag (b, "help"))
+        return paintFont (12.0f, true);
     if (flag (b, "quiet"))
-        return font (12.0f, false);
-    return font (13.0f, true);
+        return paintFont (12.0f, false);
+    return paintFont (13.0f, true);
 }
 
 void GWLook::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool hover, bool down)
@@ -303,8 +296,7 @@ void GWLook::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool)
 
     if (flag (b, "back"))
     {
-        g.setFont (paintFont (13.0f, true));
-        lineOfText (g, label, { 4.0f, 0.0f, w - 4.0f, h }, t.colour (b.isEnabled() ? 27 : 13), left);
+        text (g, label, { 4.0f, 0.0f, w - 4.0f, h }, 13.0f, t.colour (b.isEnabled() ? 27 : 13), left, true);
         return;
     }
 
@@ -352,9 +344,8 @@ void GWLook::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool)
         g.setColour (t.colour (3));
         g.fillRect (juce::Rectangle<float> (cap.getX() + 2.0f, cap.getY() + 15.5f, 13.0f, 1.5f));
 
-        g.setFont (paintFont (11.0f, true));
-        lineOfText (g, key, { cap.getX(), cap.getY() - 0.5f, 17.0f, 17.0f }, t.colour (b.isEnabled() ? 12 : 13),
-                    juce::Justification::centred);
+        text (g, key, { cap.getX(), cap.getY() - 0.5f, 17.0f, 17.0f }, 11.0f, t.colour (b.isEnabled() ? 12 : 13),
+              juce::Justification::centred, true);
         return;
     }
 
