@@ -47,14 +47,12 @@ float toneOf (float above4k, float full) noexcept
 
 void StaleGuard::onHop (std::int64_t hopIndex, const Frame& frame, const GainCurve& curve, float silence) noexcept
 {
-    const auto& refs = curve.refs;
-    const auto it = std::lower_bound (refs.begin(), refs.end(), hopIndex,
-                                      [] (const GainCurve::Ref& r, std::int64_t k) { return r.hopIndex < k; });
-    if (it == refs.end() || it->hopIndex != hopIndex)
+    const GainCurve::Ref* reference = curve.findRef (hopIndex);
+    if (reference == nullptr)
         return; // outside the take, or a hop it never heard
 
     const auto live = (float) powerToDb (frame.weighted);
-    const auto ref = it->level;
+    const auto ref = reference->level;
     // A level that is not a number (absurd input, a damaged take) would break the ordering the
     // statistics rely on; such a hop says nothing about the audio anyway.
     if (! std::isfinite (live) || ! std::isfinite (ref))
@@ -65,7 +63,7 @@ void StaleGuard::onHop (std::int64_t hopIndex, const Frame& frame, const GainCur
     // Tone only where both are clearly above the threshold, where the 4 kHz share means something.
     if (std::min (live, ref) > silence + 12.0f)
     {
-        const float toneDifference = toneOf (frame.above4k, frame.full) - it->tone;
+        const float toneDifference = toneOf (frame.above4k, frame.full) - reference->tone;
         if (std::isfinite (toneDifference))
             push (toneRing, tonePos, toneCount, toneDifference);
     }
