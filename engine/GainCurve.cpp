@@ -18,13 +18,6 @@ std::int64_t shortFadeFor (Source source, double rate) noexcept
     return std::max<std::int64_t> (16, std::lround (t * rate));
 }
 
-float toneOf (const Frame& f) noexcept
-{
-    if (f.full > 1e-12f)
-        return (float) (10.0 * std::log10 (std::max ((double) f.above4k / (double) f.full, 1e-9)));
-    return -90.0f;
-}
-
 // Adds a point, or, when the last one already lies at or after the position, overwrites its gain:
 // consecutive moves then share one point instead of running backwards.
 void setOrAdd (std::vector<GainCurve::Point>& points, std::int64_t position, float gain)
@@ -103,6 +96,13 @@ void addChorusLifts (GainCurve& c, const AnalysisData& take, const ChorusMarks& 
     }
 }
 } // namespace
+
+float GainCurve::toneOf (const Frame& f) noexcept
+{
+    if (f.full > 1e-12f)
+        return (float) (10.0 * std::log10 (std::max ((double) f.above4k / (double) f.full, 1e-9)));
+    return -90.0f;
+}
 
 double GainCurve::raisedCosine (double t) noexcept
 {

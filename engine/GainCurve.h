@@ -62,6 +62,10 @@ public:
     /** True inside a Lock range, where the ride is exactly 0 dB. */
     bool inZeroRange (std::int64_t position) const noexcept;
 
+    /** A frame's tone: the share of its power above 4 kHz in dB, -90 when it is silent. Live hops
+        are measured with the same function, so they compare like with like. */
+    static float toneOf (const Frame& frame) noexcept;
+
     /** The reference of a hop, or nullptr when the take has no frame there. */
     const Ref* findRef (std::int64_t hopIndex) const noexcept;
 

@@ -36,13 +36,6 @@ void push (std::array<float, StaleGuard::ringSize>& ring, std::int32_t& position
     position = (position + 1) % StaleGuard::ringSize;
     count = std::min (count + 1, StaleGuard::ringSize);
 }
-
-float toneOf (float above4k, float full) noexcept
-{
-    if (! (full > 1e-12f))
-        return -90.0f;
-    return (float) (10.0 * std::log10 (std::max ((double) above4k / (double) full, 1e-9)));
-}
 } // namespace
 
 void StaleGuard::onHop (std::int64_t hopIndex, const Frame& frame, const GainCurve& curve, float silence) noexcept
@@ -63,7 +56,7 @@ void StaleGuard::onHop (std::int64_t hopIndex, const Frame& frame, const GainCur
     // Tone only where both are clearly above the threshold, where the 4 kHz share means something.
     if (std::min (live, ref) > silence + 12.0f)
     {
-        const float toneDifference = toneOf (frame.above4k, frame.full) - reference->tone;
+        const float toneDifference = GainCurve::toneOf (frame) - reference->tone;
         if (std::isfinite (toneDifference))
             push (toneRing, tonePos, toneCount, toneDifference);
     }
