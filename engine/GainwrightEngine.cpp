@@ -57,11 +57,7 @@ bool anyNonFinite (const float* const* channels, int numChannels, int numSamples
     std::uint32_t found = 0;
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < numSamples; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, channels[ch] + i, sizeof bits);
-            found |= (std::uint32_t) ((bits & 0x7f800000u) == 0x7f800000u);
-        }
+            found |= (std::uint32_t) isNonFinite (channels[ch][i]);
     return found != 0;
 }
 
