@@ -62,7 +62,6 @@ public:
     bool audioNoLongerMatches() const noexcept { return guard.noLongerMatches.load(); }
     bool inputLevelChanged() const noexcept { return guard.levelChanged.load(); }
 
-    bool isCapturing() const noexcept { return captureFlag.load() == 1; }
     std::size_t retiredCount() const noexcept { return retireList.size(); }
 
     // Settings fed by the processor (any thread).
