@@ -1,5 +1,7 @@
 #include "TakeFigures.h"
 
+#include "Levels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace gw
 {
 TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve, float silenceThresholdDb)
 {
-    const double threshold = std::pow (10.0, (double) silenceThresholdDb / 10.0);
+    const double threshold = dbToPower (silenceThresholdDb);
     const std::int64_t hop = take.hop;
 
     std::int64_t measured = 0;
@@ -25,7 +27,7 @@ TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve
             continue;
 
         const float g = curve.gainDbAt (hopIndex * hop + hop / 2);
-        const double powerGain = std::pow (10.0, (double) g / 10.0);
+        const double powerGain = dbToPower (g);
         ++measured;
         if (std::abs (g) >= 0.5f)
             ++ridden;
@@ -34,7 +36,7 @@ TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve
         dryWeighted += w;
         riddenWeighted += w * powerGain;
         riddenFull += (double) frame.full * powerGain;
-        riddenPeak = std::max (riddenPeak, (double) frame.peak * std::pow (10.0, (double) g / 20.0));
+        riddenPeak = std::max (riddenPeak, (double) frame.peak * dbToGain (g));
     }
 
     TakeFigures f;
