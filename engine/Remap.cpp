@@ -262,6 +262,12 @@ double costAt (const float* f, std::size_t n, std::int64_t position, const Dense
     });
 }
 
+/** The hop marks move in: the new take's, else the earlier take's, else the 10 ms hop at 48 kHz. */
+std::int64_t markHop (const AnalysisData& earlierTake, const AnalysisData& newTake) noexcept
+{
+    return newTake.hop > 0 ? newTake.hop : (earlierTake.hop > 0 ? earlierTake.hop : 480);
+}
+
 /** Remaps single marks from one take onto another, holding both takes' levels for all of them. */
 class MarkMatcher
 {
@@ -271,7 +277,7 @@ public:
         : earlier (earlierTake),
           earlierLevels (DenseLevels::of (earlierTake)),
           shift (shiftHops),
-          hop (newTake.hop > 0 ? newTake.hop : (earlierTake.hop > 0 ? earlierTake.hop : 480))
+          hop (markHop (earlierTake, newTake))
     {
         const auto plain = DenseLevels::of (newTake);
         newFirst = plain.first;
@@ -610,7 +616,7 @@ RemapResult remapMarks (const std::vector<LockRange>& marks, const AnalysisData&
     if (marks.empty())
         return result;
 
-    const std::int64_t hop = newTake.hop > 0 ? newTake.hop : (earlierTake.hop > 0 ? earlierTake.hop : 480);
+    const std::int64_t hop = markHop (earlierTake, newTake);
     std::int64_t longest = 0;
     for (const auto& m : marks)
         longest = std::max (longest, markSpanHops (m, hop));
