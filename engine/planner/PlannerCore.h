@@ -105,8 +105,6 @@ struct Blk
 
 struct Unit
 {
-    double powerSum = 0.0;
-    std::int32_t activeCount = 0;
     float levelDb = -120.0f;
     float neighbourMedianDb = -120.0f;
     float vsNeighboursDb = 0.0f;
@@ -145,7 +143,6 @@ void cutPhrases (const Tuning& t, Work& w, Plan& plan);
 void measurePhrases (const Tuning& t, Work& w, Plan& plan);
 // How clearly each phrase stands on its own (part of measurePhrases).
 void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate);
-void planPhrase (std::size_t phraseIndex, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan);
 void cutLevelSlips (const Work& w, const Tuning& t, const UserEdits& edits, Plan& plan);
 void applyLearnedStyle (const UserEdits& edits, Plan& plan);
 

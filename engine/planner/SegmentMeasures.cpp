@@ -8,13 +8,6 @@ namespace gw::planner
 
 namespace
 {
-    struct SegmentFigures
-    {
-        Body body;
-        double activePower = 0.0;
-        std::int32_t activeCount = 0;
-    };
-
     double meanPowerDb (const std::vector<F>& recs, std::uint64_t a, std::uint64_t b)
     {
         double sum = 0.0;
@@ -76,21 +69,13 @@ void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan
     const std::size_t count = cuts.size();
     const double hopMs = t.hopMs;
 
-    std::vector<SegmentFigures> figures (count);
+    std::vector<Body> bodies (count);
     for (std::size_t j = 0; j < count; ++j)
-    {
-        figures[j].body = bodyStats (recs, { { cuts[j].first, cuts[j].end } }, t.strategy.breathFilter,
-                                     t.strategy.attackSkipMs, t);
-        for (std::uint64_t k = cuts[j].first; k < cuts[j].end; ++k)
-            if (recs[k].active)
-            {
-                figures[j].activePower += recs[k].power;
-                ++figures[j].activeCount;
-            }
-    }
+        bodies[j] = bodyStats (recs, { { cuts[j].first, cuts[j].end } }, t.strategy.breathFilter,
+                               t.strategy.attackSkipMs, t);
 
     auto lengthMs = [&] (std::size_t j) { return (double) (cuts[j].end - cuts[j].first) * hopMs; };
-    auto isReal = [&] (std::size_t j) { return lengthMs (j) >= 100.0 && (double) figures[j].body.levelDb >= Lp - 15.0; };
+    auto isReal = [&] (std::size_t j) { return lengthMs (j) >= 100.0 && (double) bodies[j].levelDb >= Lp - 15.0; };
 
     bool hasLastReal = false;
     std::size_t lastReal = 0;
@@ -117,11 +102,11 @@ void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan
         }
         tone /= (double) n;
 
-        const Body& body = figures[j].body;
+        const Body& body = bodies[j];
         const bool shortOrQuiet = ! isReal (j);
         const std::uint64_t k3 = std::max<std::uint64_t> (1, n / 3);
         const double drop = meanPowerDb (recs, a, a + k3) - meanPowerDb (recs, b - k3, b);
-        const bool decay = j > 0 && (double) figures[j - 1].body.levelDb - 3.0 > (double) body.levelDb;
+        const bool decay = j > 0 && (double) bodies[j - 1].levelDb - 3.0 > (double) body.levelDb;
         const bool isLastReal = hasLastReal && j == lastReal;
 
         int role = 0;
@@ -170,8 +155,6 @@ void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan
             pw.units.push_back (std::move (u));
         }
         Unit& u = pw.units.back();
-        u.powerSum += figures[j].activePower;
-        u.activeCount += figures[j].activeCount;
         u.ranges.push_back ({ cuts[j].first, cuts[j].end });
         pw.unitOf[j] = pw.units.size() - 1;
     }
