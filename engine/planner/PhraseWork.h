@@ -19,7 +19,7 @@ struct PhraseWork
 };
 
 void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan);
-void compareUnits (PhraseWork& pw, const Tuning& t, const Work& w, const Plan& plan);
+void compareUnits (PhraseWork& pw, const Plan& plan);
 void findCauses (PhraseWork& pw, const Tuning& t, Plan& plan);
 void suggestMoves (PhraseWork& pw, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan);
 

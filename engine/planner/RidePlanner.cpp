@@ -32,7 +32,7 @@ Plan RidePlanner::build (const AnalysisData& analysis, const Settings& settings,
         pw.cuts = w.phraseSegments[p];
         pw.peakFactor = 1.0;
         measureSegments (pw, t, w, plan);
-        compareUnits (pw, t, w, plan);
+        compareUnits (pw, plan);
         findCauses (pw, t, plan);
         suggestMoves (pw, t, w, edits, plan);
     }

@@ -185,7 +185,7 @@ std::vector<std::size_t> nonConsonantNeighbours (const std::vector<Unit>& units,
     return out;
 }
 
-void compareUnits (PhraseWork& pw, const Tuning&, const Work&, const Plan& plan)
+void compareUnits (PhraseWork& pw, const Plan& plan)
 {
     const double Lp = plan.phrases[pw.phraseIndex].levelDb;
     auto& units = pw.units;

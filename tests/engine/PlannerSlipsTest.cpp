@@ -62,7 +62,7 @@ BeforeSlips planBeforeSlips (const AnalysisData& take, const Settings& settings,
         pw.cuts = b.work.phraseSegments[p];
         pw.peakFactor = 1.0;
         planner::measureSegments (pw, b.tuning, b.work, b.plan);
-        planner::compareUnits (pw, b.tuning, b.work, b.plan);
+        planner::compareUnits (pw, b.plan);
         planner::findCauses (pw, b.tuning, b.plan);
         planner::suggestMoves (pw, b.tuning, b.work, edits, b.plan);
     }

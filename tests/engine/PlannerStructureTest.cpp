@@ -407,7 +407,7 @@ TEST (PlannerStructure, UnitsCompareWithUpToThreeNonConsonantNeighboursEachSide)
         at += len;
     }
     planner::measureSegments (pw, t, w, plan);
-    planner::compareUnits (pw, t, w, plan);
+    planner::compareUnits (pw, plan);
     ASSERT_EQ (pw.units.size(), 6u);
     EXPECT_EQ (plan.segments[2].role, 3);
     const double median[] = { -21.0, -20.5, -21.0, -22.5, -22.0, -21.0 };
