@@ -28,8 +28,7 @@ namespace
             const Unit& o = units[(std::size_t) j];
             if (o.isConsonant)
                 continue;
-            if (std::fabs ((double) o.levelDb - (double) u.levelDb) <= 1.0 && x * (double) o.vsNeighboursDb > 0.0
-                && std::fabs ((double) o.vsNeighboursDb) >= 0.5 * std::fabs (x))
+            if (std::fabs ((double) o.levelDb - (double) u.levelDb) <= 1.0 && sameSignLikeSize (x, o.vsNeighboursDb))
                 return true;
         }
         return false;

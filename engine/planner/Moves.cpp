@@ -56,8 +56,7 @@ namespace
         const Unit* before = nearestWord (units, ui, true);
         const Unit* after = nearestWord (units, ui, false);
         auto alike = [&] (const Unit* o) {
-            return o != nullptr && std::fabs ((double) o->levelDb - L) <= 2.0 && x * (double) o->vsNeighboursDb > 0.0
-                   && std::fabs ((double) o->vsNeighboursDb) >= 0.5 * std::fabs (x);
+            return o != nullptr && std::fabs ((double) o->levelDb - L) <= 2.0 && sameSignLikeSize (x, o->vsNeighboursDb);
         };
         const double near = (alike (before) || alike (after)) ? 0.4 : 1.0;
 
@@ -73,8 +72,7 @@ namespace
         else if ((before == nullptr) != (after == nullptr))
         {
             const Unit* o = before != nullptr ? before : after;
-            const double vo = o->vsNeighboursDb;
-            if (x * vo > 0.0 && std::fabs (vo) >= 0.5 * std::fabs (x) && near == 1.0)
+            if (sameSignLikeSize (x, o->vsNeighboursDb) && near == 1.0)
                 factor = 0.6;
             else
                 checkBuildUp = near == 0.4;

@@ -142,11 +142,6 @@ namespace
         phrases = std::move (result);
     }
 
-    bool sameSignLikeSize (double o, double other)
-    {
-        return o * other > 0.0 && std::fabs (other) >= 0.5 * std::fabs (o);
-    }
-
 }
 
 void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate)

@@ -153,6 +153,8 @@ Body bodyStats (const std::vector<F>& records, const std::vector<std::pair<std::
 // Small shared helpers.
 inline double clampd (double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 inline double dbOfPower (double p) { return p > 1e-12 ? 10.0 * std::log10 (p) : -120.0; }
+// Whether other stands out the same way as o and by at least half as much.
+inline bool sameSignLikeSize (double o, double other) { return o * other > 0.0 && std::fabs (other) >= 0.5 * std::fabs (o); }
 double medianOf (std::vector<double> values); // middle value, mean of the two middle ones for an even count
 
 // The decision and amount the user gave a move starting at startHop; false when there is none.
