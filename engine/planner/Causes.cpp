@@ -158,14 +158,8 @@ namespace
             if (s > best)
             {
                 best = s;
-                if (f >= 1.0)
-                    peakFactor = f;
-                else if (t.character == forward)
-                    peakFactor = f + 0.35 * (1.0 - f);
-                else if (t.character == natural)
-                    peakFactor = f * (0.4 + 0.6 * f * f * f * f);
-                else
-                    peakFactor = f;
+                // The phrase's cuts are scaled as the moves themselves are, by the character.
+                peakFactor = characterShare (f, u.cause, t);
             }
         }
         return peakFactor;

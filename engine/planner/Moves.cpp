@@ -84,17 +84,17 @@ namespace
             cause = 6;
         return factor;
     }
+}
 
-    double characterShare (double f, std::int32_t cause, const Tuning& t)
-    {
-        if (f >= 1.0)
-            return f;
-        if (t.character == forward)
-            return cause == 7 ? f : f + 0.35 * (1.0 - f);
-        if (t.character == natural)
-            return t.version == 1 ? 0.4 * f : f * (0.4 + 0.6 * f * f * f * f);
+double characterShare (double f, std::int32_t cause, const Tuning& t)
+{
+    if (f >= 1.0)
         return f;
-    }
+    if (t.character == forward)
+        return cause == 7 ? f : f + 0.35 * (1.0 - f);
+    if (t.character == natural)
+        return t.version == 1 ? 0.4 * f : f * (0.4 + 0.6 * f * f * f * f);
+    return f;
 }
 
 void suggestMoves (PhraseWork& pw, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan)

@@ -23,6 +23,9 @@ void compareUnits (PhraseWork& pw, const Plan& plan);
 void findCauses (PhraseWork& pw, const Tuning& t, Plan& plan);
 void suggestMoves (PhraseWork& pw, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan);
 
+// The share of a correction kept for an expression share f of the given cause, after the character.
+double characterShare (double f, std::int32_t cause, const Tuning& t);
+
 // The nearest units of the phrase that are not consonants, before and after unit i.
 std::vector<std::size_t> nonConsonantNeighbours (const std::vector<Unit>& units, std::size_t i, int perSide);
 
