@@ -1,6 +1,7 @@
 #include "PlanReport.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/look/TextPainters.h"
 
 #include <cmath>
 #include <cstdio>
@@ -43,15 +44,6 @@ double round3 (double v)
     return std::round (v * 1000.0) / 1000.0;
 }
 } // namespace
-
-juce::String timeText (double seconds)
-{
-    const double t = std::max (seconds, 0.0);
-    const auto minutes = (long long) (t / 60.0);
-    char rest[32];
-    std::snprintf (rest, sizeof (rest), "%.1f", t - 60.0 * (double) minutes);
-    return juce::String (minutes) + ":" + juce::String (rest).paddedLeft ('0', 4);
-}
 
 juce::StringArray planLines (GainwrightProcessor& processor)
 {

@@ -8,9 +8,6 @@ class GainwrightProcessor;
     same as JSON for scripts. All read the processor's published View. */
 namespace host
 {
-/** "m:ss.s" of a timeline position in seconds, as the window shows times. */
-juce::String timeText (double seconds);
-
 /** A header line, then one line per move: start, end, role, kind, suggested and applied gain,
     confidence and the move's reason in words. */
 juce::StringArray planLines (GainwrightProcessor& processor);

@@ -1,5 +1,7 @@
 #include "ui/look/TextPainters.h"
 
+#include <cmath>
+
 juce::Font paintFont (float height, bool bold)
 {
     return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
@@ -27,4 +29,33 @@ float textWidth (const juce::String& s, const juce::Font& font)
 float textWidth (const juce::String& s, float height, bool bold)
 {
     return textWidth (s, paintFont (height, bold));
+}
+
+juce::String timeText (double seconds)
+{
+    // Whole tenths first: splitting off the minutes before rounding would print 59.96 s as 0:60.0.
+    const double t = std::max (seconds, 0.0);
+    const auto tenths = (long long) std::llround (t * 10.0);
+    const auto minutes = tenths / 600;
+    const auto rest = tenths - minutes * 600;
+    return juce::String (minutes) + ":" + (juce::String (rest / 10) + "." + juce::String (rest % 10)).paddedLeft ('0', 4);
+}
+
+juce::String dbText (float gainDb, int)
+{
+    if (! (std::abs (gainDb) >= 0.05f))
+        return "0.0 dB";
+    return juce::String (gainDb > 0.0f ? "+" : "-") + juce::String (std::abs (gainDb), 1) + " dB";
+}
+
+juce::String roleLabel (int role, gw::Source source)
+{
+    switch (role)
+    {
+        case 0: return source == gw::Source::Vocal ? "Word" : "Note";
+        case 1: return "Held note";
+        case 2: return "Fade-out";
+        case 3: return source == gw::Source::Vocal ? "Consonant / breath" : "Short sound";
+        default: return {};
+    }
 }

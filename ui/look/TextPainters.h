@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Settings.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // The window's shared one-line text painters; every painter of the look, the map and the panels
@@ -19,3 +21,15 @@ float textWidth (const juce::String& s, float height, bool bold);
 
 /** The same measurement in an explicit font. */
 float textWidth (const juce::String& s, const juce::Font& font);
+
+/** A time in seconds as "m:ss.s"; negative input counts as 0. The seconds are rounded to tenths
+    before the minutes are split off, so 59.96 s reads "1:00.0", never "0:60.0". */
+juce::String timeText (double seconds);
+
+/** A gain as "+x.x dB" or "-x.x dB" (ASCII hyphen-minus); "0.0 dB" when under 0.05 dB in size.
+    The integer is not used. */
+juce::String dbText (float gainDb, int unused = 0);
+
+/** The kind of a segment in words for its role (0 word or note, 1 held note, 2 fade-out,
+    3 consonant or breath) and the take's source; empty for any other role. */
+juce::String roleLabel (int role, gw::Source source);

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+#include "ui/look/Theme.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The performance map: the analysed take over the host timeline, with the moves to review.
+
+    The map never owns take data. Every operation that needs the take loads the processor's
+    current View with the atomic load, works on that copy and drops it before returning; the map
+    keeps only what the user did to it (selection, visible range, drag and hover state).
+    Message thread only.
+
+    Its code is split by concern: the model, review lists and navigation (TimelineView.cpp), the
+    layout, frame and empty states (TimelineFrame.cpp), the take layers (TimelineLayers.cpp) and
+    the mouse gestures (TimelineGestures.cpp). */
+class TimelineView : public juce::Component
+{
+public:
+    using View = GainwrightProcessor::View;
+
+    /** Review filters, as the processor's `reviewFilter` setting stores them. */
+    enum Filter
+    {
+        filterAll = 0,
+        filterLargest = 1,
+        filterUnsure = 2,
+        filterEdited = 3,
+        filterSlips = 4
+    };
+
+    /** The pointer must travel more than this many pixels from the press before it drags. */
+    static constexpr float dragThreshold = 10.0f;
+
+    explicit TimelineView (GainwrightProcessor& processor);
+    ~TimelineView() override;
+
+    // ---- members, in declaration order (the editor reads and writes the public state) -----
+    /** Called after the selection changed. */
+    std::function<void()> onSelectionChanged;
+    std::int64_t selectedStart = -1;   // start hop of the selected segment; -1 none
+    std::int32_t selectedLock = -1;    // index into the View's locks; -1 none
+    std::int32_t selectedProtect = -1; // index into the View's protects; -1 none
+    bool optionDrag = false;           // the current press had Option (Alt) held
+    bool phraseStripPress = false;     // the current press began on the phrase strip without Option
+    std::int32_t selectedChorus = -1;  // chorus shown on the editor's chorus page; editor writes it
+    /** Called with a chorus index when a chorus is clicked or marked. */
+    std::function<void (int)> onChorusClicked;
+    const gw::ui::Theme* theme = nullptr; // the look's live theme; while null nothing is painted
+    float hintInsetLeft = 0.0f;
+    float hintInsetRight = 0.0f;
+    std::vector<std::int64_t> similarMoves; // start hops the move panel lists as similar
+    std::vector<std::int64_t> glowMoves;    // start hops that glow (filter button or take row hovered)
+    float glow = 1.0f;                      // glow phase 0..1, driven by the editor's poll
+    bool blind = false;                     // a blind test is running
+    GainwrightProcessor& processor;
+    bool fitAll = true;     // the whole take is shown; the range follows it on every paint
+    double viewStart = 0.0; // visible range of the main area in hops (fractional)
+    double viewEnd = 1.0;
+    bool isDragging = false; // the pointer moved more than dragThreshold since the press
+    float dragStartX = 0.0f;
+    float dragX = 0.0f;
+    float hoverX = -1.0f; // pointer x for the hover line and card; -1 none
+    juce::Rectangle<float> titleArea, overviewStrip, timeRuler, mainArea, phraseStrip, gainLane, hintStrip;
+    bool overviewDrag = false; // the current press began in the overview strip
+
+    // ---- review list and navigation -----------------------------------------------------
+    /** The moves (and user-edited segments) of `view`'s plan that `filter` lists, in review
+        order; a negative filter means the processor's `reviewFilter`. The pointers stay valid
+        only while the caller keeps `view`. */
+    std::vector<const gw::Segment*> reviewList (const View& view, int filter) const;
+    /** Number of entries of reviewList for the current View; 0 without View or plan. */
+    int reviewCount (int filter) const;
+    /** List length in the upper 32 bits, 1-based position of the selection in the lower 32 bits
+        (0 when the selection is not listed); 0 when the list is empty. */
+    std::int64_t moveIndex() const;
+    /** Moves the selection along the current review list: -1 previous, +1 next (wrapping). */
+    void selectAdjacent (int step);
+    /** Re-centres the visible range on the take position under x of the overview strip. */
+    void centreViewAt (float x);
+
+    // ---- juce::Component ------------------------------------------------------------------
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    // ---- pure helpers (shared by paint, gestures and tests) ---------------------------------
+    /** The seven bands of a map of the given size, in the order title, overview, ruler, main,
+        phrase strip, gain lane, hint strip. */
+    struct Bands
+    {
+        juce::Rectangle<float> title, overview, ruler, main, phrase, gain, hint;
+    };
+    static Bands bandsFor (float width, float height);
+
+    /** First hop and one past the last hop of the View's levels; false without levels. */
+    static bool takeExtent (const View& view, double& first, double& last);
+
+    /** Hop under component x (main area mapping of the visible range). */
+    double hopAt (float x) const;
+    /** Component x of hop h. */
+    float xOfHop (double h) const;
+
+private:
+    /** Sets the visible range to the whole take with its small margin. */
+    void applyFitAll (const View& view);
+    void clearSelection();
+    void notifySelectionChanged();
+
+    void paintFrame (juce::Graphics& g);
+    void paintStatusLine (juce::Graphics& g);
+    void paintLegend (juce::Graphics& g);
+    void paintListening (juce::Graphics& g, int status);
+    void paintFirstUse (juce::Graphics& g);
+    /** The take itself, once the View has a plan and levels. */
+    void paintTakeLayers (juce::Graphics& g, const View& view);
+
+    void endDrag (const View& view);
+    void endClick (const View& view, const juce::MouseEvent& e);
+    void markChorus (double lo, double hi);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimelineView)
+};
