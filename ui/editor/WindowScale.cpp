@@ -1,6 +1,9 @@
 #include "ui/editor/WindowScale.h"
 
+#include <algorithm>
 #include <cmath>
+
+// Screen quantities round to the nearest whole number, halves to the even neighbour.
 
 namespace windowScale
 {
@@ -14,7 +17,7 @@ int roundHalfEven (float v)
 
 juce::Point<int> canvasAt (float s)
 {
-    return { (int) std::lround ((float) canvasWidth * s), (int) std::lround ((float) canvasHeight * s) };
+    return { roundHalfEven ((float) canvasWidth * s), roundHalfEven ((float) canvasHeight * s) };
 }
 
 juce::Point<int> constrainProposedSize (int width, int height)
@@ -24,7 +27,7 @@ juce::Point<int> constrainProposedSize (int width, int height)
         s = (double) smallestScale;
     else
         s = std::min (s, (double) largestScale);
-    return { (int) std::lround (canvasWidth * s), (int) std::lround (canvasHeight * s) };
+    return { (int) std::nearbyint (canvasWidth * s), (int) std::nearbyint (canvasHeight * s) };
 }
 
 juce::Point<int> openingSize (float storedScale)
@@ -45,7 +48,7 @@ float scaleOfWidth (int width)
 
 int gripSide (float s)
 {
-    return (int) std::lround (18.0f * std::max (s, 1.0f));
+    return roundHalfEven (18.0f * std::max (s, 1.0f));
 }
 
 int widthPercent (int width)
