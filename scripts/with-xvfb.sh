@@ -49,9 +49,16 @@ fi
 
 export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
 
-evilwm > "$work/wm.log" 2>&1 &
+# evilwm asks for the font "variable" unless told otherwise, which only the 75 and 100 dpi
+# font packages provide; "fixed" comes with the base fonts the X server always has.
+evilwm -fn fixed > "$work/wm.log" 2>&1 &
 wm_pid=$!
 sleep 0.3
+if ! kill -0 "$wm_pid" 2> /dev/null; then
+    echo "$0: the window manager did not start" >&2
+    cat "$work/wm.log" >&2
+    exit 2
+fi
 
 "$@"
 status=$?
