@@ -141,6 +141,8 @@ void TimelineView::paint (juce::Graphics& g)
             paintFirstUse (g);
         return;
     }
+    if (fitAll)
+        applyFitAll (*view);
     paintTakeLayers (g, *view);
 }
 
