@@ -192,4 +192,32 @@ inline int firstGlyphOf (const juce::String& s, const juce::Font& font)
     font.getGlyphPositions (s, glyphs, offsets);
     return glyphs.isEmpty() ? -1 : glyphs[0];
 }
+
+/** The first of the recorded glyphs where `s` (blanks left out) was drawn one glyph after
+    another at the given font height and weight, or nullptr: a painted text found without
+    comparing pixels. */
+inline const DrawnGlyph* findText (const std::vector<DrawnGlyph>& drawn, const juce::String& s, float height, bool bold)
+{
+    const auto font = juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
+    juce::Array<int> wanted;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (s.removeCharacters (" "), wanted, offsets);
+    for (size_t i = 0; ! wanted.isEmpty() && i + (size_t) wanted.size() <= drawn.size(); ++i)
+    {
+        bool all = true;
+        for (int k = 0; k < wanted.size() && all; ++k)
+        {
+            const auto& gl = drawn[i + (size_t) k];
+            all = gl.glyph == wanted[k] && std::abs (gl.fontHeight - height) < 0.01f && gl.bold == bold;
+        }
+        if (all)
+            return &drawn[i];
+    }
+    return nullptr;
+}
+
+inline bool drewText (const std::vector<DrawnGlyph>& drawn, const juce::String& s, float height, bool bold)
+{
+    return findText (drawn, s, height, bold) != nullptr;
+}
 } // namespace lookTest

@@ -108,6 +108,48 @@ public:
     /** First hop and one past the last hop of the View's levels; false without levels. */
     static bool takeExtent (const View& view, double& first, double& last);
 
+    /** The title band's status line: its text and theme colour. */
+    struct StatusLine
+    {
+        juce::String text;
+        int colour = 13;
+    };
+    static StatusLine statusLineFor (int status, int hearing, bool auditionSet, bool blindTest,
+                                     const juce::String& statusText);
+
+    /** One chip of the legend: its label's box and its swatch. */
+    struct LegendChip
+    {
+        enum Swatch
+        {
+            dot,
+            line,
+            block
+        };
+        juce::String label;
+        float textX = 0.0f, textWidth = 0.0f;
+        Swatch swatch = block;
+        juce::Rectangle<float> swatchArea;
+        int colour = 0;
+        int alpha = -1; // -1: the theme colour's own alpha
+    };
+    /** The legend laid out from the title band's right edge, in drawing order (right to left);
+        `measure` gives a label's width. */
+    static std::vector<LegendChip> legendFor (juce::Rectangle<float> title,
+                                              const std::function<float (const juce::String&)>& measure);
+    /** The pill outline around the legend. */
+    static juce::Rectangle<float> legendPill (juce::Rectangle<float> title, const std::vector<LegendChip>& chips);
+
+    /** The listening screen's second line for the seconds captured so far. */
+    static juce::String listeningLine (double seconds);
+    /** The three step cards of the first-use screen of a map of the given size. */
+    static std::vector<juce::Rectangle<float>> firstUseCards (float width, float height);
+
+    /** A chorus drag's range [s, e) in samples snapped to the nearest phrase start and end
+        within 0.6 s; kept as dragged when the snapped end would not follow the snapped start. */
+    static gw::LockRange snapChorus (std::int64_t s, std::int64_t e, const std::vector<gw::Phrase>& phrases,
+                                     std::int32_t hop, double sampleRate);
+
     /** Hop under component x (main area mapping of the visible range). */
     double hopAt (float x) const;
     /** Component x of hop h. */
@@ -119,6 +161,8 @@ private:
     void clearSelection();
     void notifySelectionChanged();
 
+    /** Seconds of the new take captured so far; 0 until its frames arrive. */
+    double capturedSeconds();
     void paintFrame (juce::Graphics& g);
     void paintStatusLine (juce::Graphics& g);
     void paintLegend (juce::Graphics& g);
@@ -129,6 +173,7 @@ private:
 
     void endDrag (const View& view);
     void endClick (const View& view, const juce::MouseEvent& e);
+    /** Adds the dragged chorus, snapped and merged, as one undo step. */
     void markChorus (double lo, double hi);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimelineView)
