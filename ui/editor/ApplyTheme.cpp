@@ -40,13 +40,13 @@ juce::Colour colourOf (const gw::ui::Theme& theme, const WidgetColour& c)
         return juce::Colours::transparentBlack;
     return c.alpha < 0 ? theme.colour (c.themeColour) : theme.colour (c.themeColour, (juce::uint8) c.alpha);
 }
+} // namespace
 
-juce::String themeNameAt (size_t index)
+juce::String GainwrightEditor::themeNameAt (size_t index)
 {
     const auto& table = gw::ui::themes();
     return index < table.size() ? table[index].name : juce::String();
 }
-} // namespace
 
 void GainwrightEditor::applyTheme()
 {

@@ -34,6 +34,9 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
     buildReviewControls();
     buildTour();
 
+    tooltipWindow.setAlwaysOnTop (true);
+    tooltipWindow.setOpaque (false);
+
     // The look goes on once every child exists, and the knobs are told so they make their value
     // boxes through it.
     setLookAndFeel (&look);
@@ -164,23 +167,35 @@ void GainwrightEditor::knobBuilder (juce::Slider& knob, const juce::String& para
 
 void GainwrightEditor::buildKnobs()
 {
-    knobBuilder (rideKnob, ids::ride, rideAttachment, "Ride",
-                 "Ride: how strongly uneven words and notes are evened out. 0% leaves the part untouched.", false);
-    knobBuilder (preserveKnob, ids::preserve, preserveAttachment, "Preserve",
-                 "Preserve: how much of the performance's own dynamics are kept: louder sections, accents, "
-                 "whispers, soft passages.", false);
-    knobBuilder (rangeKnob, ids::range, rangeAttachment, "Range",
-                 "Range: the largest lift or cut Gainwright may make anywhere.", false);
-    knobBuilder (boostKnob, ids::boost, boostAttachment, "Max lift",
-                 "Max lift: the largest lift (Separate lift / cut is on).", true);
-    knobBuilder (cutKnob, ids::cut, cutAttachment, "Max cut",
-                 "Max cut: the largest cut (Separate lift / cut is on).", true);
-    knobBuilder (silenceKnob, ids::silence, silenceAttachment, "Silence",
-                 "Silence: audio below this level counts as silence and is never lifted. The dashed line on the "
-                 "map shows it.", false);
-    knobBuilder (outputKnob, ids::output, outputAttachment, "Output",
-                 "Output: a level trim after the ride. With Aim on, it sets itself after Analyze (the knob shows "
-                 "it); turning the knob takes over and switches Aim off.", false);
+    struct Knob
+    {
+        juce::Slider& knob;
+        const char* parameterId;
+        std::unique_ptr<SliderAttachment>& holder;
+        const char* name;
+        const char* tooltip;
+        bool mini;
+    };
+    const Knob knobs[] = {
+        { rideKnob, ids::ride, rideAttachment, "Ride",
+          "Ride: how strongly uneven words and notes are evened out. 0% leaves the part untouched.", false },
+        { preserveKnob, ids::preserve, preserveAttachment, "Preserve",
+          "Preserve: how much of the performance's own dynamics are kept: louder sections, accents, whispers, "
+          "soft passages.", false },
+        { rangeKnob, ids::range, rangeAttachment, "Range", "Range: the largest lift or cut Gainwright may make anywhere.",
+          false },
+        { boostKnob, ids::boost, boostAttachment, "Max lift", "Max lift: the largest lift (Separate lift / cut is on).",
+          true },
+        { cutKnob, ids::cut, cutAttachment, "Max cut", "Max cut: the largest cut (Separate lift / cut is on).", true },
+        { silenceKnob, ids::silence, silenceAttachment, "Silence",
+          "Silence: audio below this level counts as silence and is never lifted. The dashed line on the map shows "
+          "it.", false },
+        { outputKnob, ids::output, outputAttachment, "Output",
+          "Output: a level trim after the ride. With Aim on, it sets itself after Analyze (the knob shows it); "
+          "turning the knob takes over and switches Aim off.", false },
+    };
+    for (const auto& k : knobs)
+        knobBuilder (k.knob, k.parameterId, k.holder, k.name, k.tooltip, k.mini);
 }
 
 void GainwrightEditor::buildOutputCard()

@@ -67,6 +67,8 @@ public:
     // ---- the window (Layout.cpp, ApplyTheme.cpp, Poll.cpp, Tour.cpp) ---------------------
     void layoutContent();
     void applyTheme();
+    /** The name of theme `index` of the theme table; empty when the table is shorter. */
+    static juce::String themeNameAt (size_t index);
     void timerCallback() override;
     void showTour (int step);
     void layoutTour();

@@ -25,12 +25,6 @@ void setShownAndEnabled (juce::Component& c, bool on)
     c.setEnabled (on);
 }
 
-juce::String themeNameAt (size_t index)
-{
-    const auto& table = gw::ui::themes();
-    return index < table.size() ? table[index].name : juce::String();
-}
-
 int roundHalfEven (float v)
 {
     return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
