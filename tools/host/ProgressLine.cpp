@@ -39,6 +39,7 @@ ProgressLine::ProgressLine (juce::String v, std::int64_t totalFrames, double sam
     : verb (std::move (v)), total (totalFrames), rate (sampleRate),
       enabled (sampleRate > 0.0 && (double) totalFrames / sampleRate >= longFileSeconds && ::isatty (STDERR_FILENO) == 1)
 {
+    show (0);
 }
 
 ProgressLine::~ProgressLine()

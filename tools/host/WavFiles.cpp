@@ -52,8 +52,13 @@ double amplitudeDb (float peak)
 
 juce::String framesAndSeconds (std::int64_t frames, double sampleRate)
 {
+    // Under a second the time is given in milliseconds, so that a few frames do not read "0.0 s".
+    const double t = sampleRate > 0.0 ? (double) frames / sampleRate : 0.0;
     char seconds[48];
-    std::snprintf (seconds, sizeof (seconds), "%.1f s", sampleRate > 0.0 ? (double) frames / sampleRate : 0.0);
+    if (t < 1.0)
+        std::snprintf (seconds, sizeof (seconds), "%.3g ms", 1000.0 * t);
+    else
+        std::snprintf (seconds, sizeof (seconds), "%.1f s", t);
     const juce::String unit (frames == 1 ? " frame (" : " frames (");
     return juce::String ((juce::int64) frames) + unit + juce::String (seconds) + ")";
 }
