@@ -665,6 +665,16 @@ def case_binary(ctx, plugin, compare_texts):
         p = ctx.run("play", take, refused_out, "--state-in", path, "--speed", "0", "--plugin", plugin, expect=1)
         check(text in p.stderr and "state loaded" not in p.stdout, "play --plugin with %s:\n%s" % (path, p.stderr))
         check(not os.path.exists(refused_out), "play --plugin with a refused state wrote its output")
+    # Outputs are checked before the analysis in process, and again by the binary's host.
+    for args, code, text in ((("ride", take, take), 2, "is the input"),
+                             (("ride", take, ctx.path("nowhere/out.wav")), 1, "does not exist"),
+                             (("ride", take, ctx.path("o.wav"), "--state-out", ctx.path("o.wav")), 2, "same file"),
+                             (("play", take, take, "--state-in", state), 2, "is the input"),
+                             (("play", take, ctx.path("o.wav"), "--state-in", state, "--set", "Ride=abc"), 2,
+                              "does not take \"abc\"")):
+        p = ctx.run(*args, "--speed", "0", "--plugin", plugin, expect=code)
+        check(text in p.stderr and "analysing" not in p.stdout, "%s --plugin:\n%s" % (" ".join(args), p.stderr))
+    check(digest(take) == digest(ctx.take("again.wav")), "an output overwrote the take")
     # ride --plugin analyses in process and rides through the binary: the same audio again.
     through = ctx.path("through.wav")
     ctx.run("ride", take, through, "--speed", "0", "--plugin", plugin)

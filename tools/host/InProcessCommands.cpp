@@ -350,11 +350,6 @@ int playOnceAndWrite (const CommandLine& c, Session& s, const juce::String& verb
         fail (error);
         return 1;
     }
-    if (! out.allFinite())
-    {
-        fail ("the processor put out samples that are not finite; " + outFile.getFullPathName() + " was left as it was");
-        return 1;
-    }
     // The state first: when it cannot be saved, OUT is not replaced either.
     if (c.stateOut.isNotEmpty() && ! saveState (*s.processor, c.stateOut))
         return 1;

@@ -234,11 +234,6 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, host::WavInput& in)
         fail (error);
         return 1;
     }
-    if (! out.allFinite())
-    {
-        fail ("the plug-in put out samples that are not finite; " + outFile.getFullPathName() + " was left as it was");
-        return 1;
-    }
     if (c.stateOut.isNotEmpty())
     {
         juce::MemoryBlock afterEnvelope;

@@ -245,6 +245,12 @@ bool WavOutput::finish (juce::String& error)
         error = "writing " + target.getFullPathName() + " failed (is the disk full?); the file was left as it was";
         return false;
     }
+    if (! finite)
+    {
+        failed = true;
+        error = "the processed audio holds samples that are not finite; " + target.getFullPathName() + " was left as it was";
+        return false;
+    }
     return true;
 }
 

@@ -70,14 +70,14 @@ public:
 
     void writeNext (const juce::AudioBuffer<float>& block, int count) override;
 
-    /** Finishes the temporary file; false when any write failed. The target is untouched. */
+    /** Finishes the temporary file; false when any write failed or a sample was not finite.
+        The target is untouched. */
     bool finish (juce::String& error);
     /** Replaces the target with the finished temporary file. */
     bool commit (juce::String& error);
 
     /** Peak of what was written in dB (20 log10), -120 for silence. */
     double peakDb() const;
-    bool allFinite() const { return finite; }
 
 private:
     bool flushChunk();
