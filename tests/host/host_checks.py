@@ -12,6 +12,7 @@ import json
 import math
 import os
 import pty
+import random
 import re
 import shutil
 import struct
@@ -535,6 +536,31 @@ def case_states(ctx):
             check(not os.path.exists(out), "%s wrote its output" % " ".join(args))
     p = ctx.run("play", take, out, "--state-in", good, "--speed", "0")
     check("state loaded: %d bytes" % os.path.getsize(good) in p.stdout, "the good state:\n" + p.stdout)
+
+    # A sweep of damaged states (cut anywhere, bytes changed anywhere) on a take of one hop: each
+    # either loads and says so, or is refused with a reason; none crashes or passes unreported.
+    whole = digest(good)
+    rng = random.Random(24)
+    tiny = write_silence(ctx.path("hop.wav"), 48000, 480)
+    damaged = [whole[:rng.randrange(len(whole))] for _ in range(12)]
+    for _ in range(24):
+        flipped = bytearray(whole)
+        for _ in range(rng.choice((1, 4, 16))):
+            flipped[rng.randrange(len(flipped))] = rng.randrange(256)
+        damaged.append(bytes(flipped))
+    counts = {0: 0, 1: 0}
+    sweep = ctx.path("sweep.state")
+    for data in damaged:
+        with open(sweep, "wb") as f:
+            f.write(data)
+        p = ctx.run("play", tiny, out, "--state-in", sweep, "--speed", "0", expect=None)
+        check(p.returncode in counts, "a damaged state ended with exit %d:\n%s" % (p.returncode, p.stderr))
+        counts[p.returncode] += 1
+        loaded = "state loaded" in p.stdout
+        refused = "refused the state" in p.stderr or "is empty" in p.stderr
+        check(loaded == (p.returncode == 0) and refused == (p.returncode == 1),
+              "exit %d, loaded %s, refused %s:\n%s%s" % (p.returncode, loaded, refused, p.stdout, p.stderr))
+    check(counts[1] >= 12, "the cut states were not all refused: %s" % counts)
 
 
 def case_stopping(ctx):
