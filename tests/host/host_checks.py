@@ -713,6 +713,14 @@ def case_binary(ctx, plugin, compare_texts):
 
 def case_vst3(ctx):
     case_binary(ctx, ctx.vst3, True)
+    # Values through the binary: texts it reads back the same way, numbers as written.
+    take, state, back = ctx.take(), ctx.path("project.state"), ctx.path("set.state")
+    ctx.run("play", take, ctx.path("set.wav"), "--state-in", state, "--state-out", back, "--speed", "0",
+            "--set", "Source=Vocal", "--set", "Split Boost/Cut=on", "--plugin", ctx.vst3)
+    with open(back, "rb") as f:
+        text = f.read().decode("utf-8", "replace")
+    for param, value in (("source", "1.0"), ("split", "1.0")):
+        check('id="%s" value="%s"' % (param, value) in text, "%s did not reach the state through the VST3" % param)
     # Paths that hold no plug-in are refused with a reason, never loaded.
     not_a_plugin = ctx.path("notes.txt")
     with open(not_a_plugin, "w") as f:

@@ -131,19 +131,23 @@ bool parseRanged (juce::RangedAudioParameter& p, const juce::String& key, const 
 }
 
 /** A hosted binary's parameter knows only normalised values and converts texts itself: a
-    number goes to it as written, a text must be one of the values it lists. */
+    number goes to it as written; a text is taken when the binary lists it among its values or
+    reads it and names the result the same way (so "Vocal" passes and "abc" does not). */
 bool parseHosted (juce::AudioProcessorParameter& p, const juce::String& key, const juce::String& text, float& normalised,
                   juce::String& error)
 {
     const auto listed = p.getAllValueStrings();
-    bool known = strictNumber (text).has_value();
+    juce::String asListed;
     for (const auto& v : listed)
-        known = known || v.equalsIgnoreCase (text);
-    normalised = known ? p.getValueForText (text) : -1.0f;
-    if (! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
+        if (v.equalsIgnoreCase (text))
+            asListed = v;
+    // The binary's own conversion may match case: a listed value goes to it as it lists it.
+    normalised = p.getValueForText (asListed.isNotEmpty() ? asListed : text);
+    const bool known = strictNumber (text) || asListed.isNotEmpty() || p.getText (normalised, 1024).equalsIgnoreCase (text);
+    if (! known || ! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
     {
-        error = key + " does not take \"" + text + "\": --set " + key + "=VALUE with VALUE a number"
-              + (listed.isEmpty() ? juce::String() : " or one of " + listed.joinIntoString (", "));
+        error = key + " does not take \"" + text + "\": --set " + key + "=VALUE with VALUE a number or one of the "
+              + "texts the plug-in shows for it";
         return false;
     }
     return true;
