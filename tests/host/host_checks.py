@@ -14,6 +14,7 @@ import os
 import pty
 import random
 import re
+import resource
 import shutil
 import struct
 import subprocess
@@ -616,9 +617,17 @@ PEAK_LIMIT_KB = 200 * 1024
 STREAMING_LIMIT_KB = 16 * 1024
 
 
+# The host once held the whole take twice and died of bad_alloc under a 4 GB address-space limit.
+ADDRESS_SPACE_LIMIT = 2 << 30
+
+
+def limit_address_space():
+    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
+
+
 def peak_kb(ctx, *args):
     p = subprocess.run(["/usr/bin/time", "-v", ctx.host, *args], cwd=ctx.dir, env=ctx.env, capture_output=True,
-                       text=True, timeout=TIMEOUT)
+                       text=True, timeout=TIMEOUT, preexec_fn=limit_address_space)
     check(p.returncode == 0, "%s exited %d:\n%s" % (" ".join(args), p.returncode, p.stderr[-2000:]))
     m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr)
     check(m, "no peak memory from /usr/bin/time:\n" + p.stderr[-2000:])
