@@ -35,7 +35,7 @@ juce::var entryFor (const juce::String& text, const juce::String& slug)
     if (slug.isEmpty())
         return {};
     const auto feed = juce::JSON::parse (text);
-    if (! feed.isObject())
+    if (feed.getDynamicObject() == nullptr)
         return {};
     return feed.getProperty (juce::Identifier (slug), juce::var());
 }

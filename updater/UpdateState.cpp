@@ -16,7 +16,8 @@ juce::var readStateFile()
     hold one. */
 juce::var mergedInto (juce::var state, const juce::String& slug, const juce::var& entry)
 {
-    if (! state.isObject())
+    // The framework's variant reports an array as an object too: only a dynamic object will do.
+    if (state.getDynamicObject() == nullptr)
         state = juce::var (new juce::DynamicObject());
     state.getDynamicObject()->setProperty (juce::Identifier (slug), entry);
     return state;
@@ -73,7 +74,7 @@ juce::var UpdateState::load (const juce::String& slug)
     if (slug.isEmpty())
         return {};
     const auto state = readStateFile();
-    return state.isObject() ? state.getProperty (juce::Identifier (slug), juce::var()) : juce::var();
+    return state.getDynamicObject() != nullptr ? state.getProperty (juce::Identifier (slug), juce::var()) : juce::var();
 }
 
 void UpdateState::save (const juce::String& slug, const juce::var& entry)
@@ -94,7 +95,7 @@ void UpdateState::save (const juce::String& slug, const juce::var& entry)
     if (locked)
     {
         const auto current = readStateFile();
-        if (current.isObject())
+        if (current.getDynamicObject() != nullptr)
             state = mergedInto (current, slug, entry);
     }
 

@@ -1,0 +1,19 @@
+// The updater suite's entry point. JUCE is initialised once for the whole process (the engine
+// delivers its events through the message loop), and the per-user folders point into a
+// temporary folder before anything reads them, also when the binary is run by hand.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "tests/support/TempUserFolder.h"
+
+#include <cstdlib>
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    gwtest::TempUserFolder home ("gw-updater-tests");
+    setenv ("XDG_CONFIG_HOME", home.folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
