@@ -26,6 +26,13 @@ juce::uint32 deadlineAfter (juce::int64 ms)
     return deadline == 0 ? 1u : deadline;
 }
 
+/** A hop stays secure and on the maker's domain, and never goes from https to plain http (which
+    the loopback exception of the tests' server would otherwise allow). */
+bool isAllowedRedirect (const juce::String& from, const juce::String& to)
+{
+    return isMakerAddress (to) && (parseAddress (from).scheme != "https" || parseAddress (to).scheme == "https");
+}
+
 void forgetStream (Updater::Core& core, std::unique_ptr<juce::WebInputStream>& stream)
 {
     releaseStream (core);
@@ -102,7 +109,7 @@ std::unique_ptr<juce::WebInputStream> openStream (const std::shared_ptr<Updater:
         {
             const auto next = resolveRedirect (address, stream->getResponseHeaders()["Location"]);
             forgetStream (*core, stream);
-            if (redirects >= maxRedirects || ! isMakerAddress (next))
+            if (redirects >= maxRedirects || ! isAllowedRedirect (address, next))
                 return nullptr;
             address = next;
             continue;

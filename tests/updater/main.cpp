@@ -9,11 +9,20 @@
 
 #include <cstdlib>
 
+namespace updatertest
+{
+int runHttpsProbeIfAsked(); // HttpsTests.cpp: the binary's probe mode inside a private namespace
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     gwtest::TempUserFolder home ("gw-updater-tests");
     setenv ("XDG_CONFIG_HOME", home.folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     juce::ScopedJuceInitialiser_GUI juce;
+
+    const int probe = updatertest::runHttpsProbeIfAsked();
+    if (probe >= 0)
+        return probe;
     return RUN_ALL_TESTS();
 }
