@@ -366,6 +366,34 @@ TEST_F (Engine, ClosingTheWindowDuringAFeedFetchCancelsTheStream)
     EXPECT_FALSE (fernwick::UpdateState::file().exists());
 }
 
+TEST_F (Engine, WindowsOpeningTogetherCheckOneAfterAnotherAtMostTwoAtATime)
+{
+    std::atomic<int> fetching { 0 }, peak { 0 };
+    std::vector<std::unique_ptr<fernwick::Updater>> windows;
+    std::vector<EventLog> logs (3);
+    for (int i = 0; i < 3; ++i)
+    {
+        windows.push_back (std::make_unique<fernwick::Updater> (gainwright));
+        logs[(size_t) i].attach (*windows.back());
+        windows.back()->fetchText = [&, fetch = windows.back()->fetchText] (const juce::String& url)
+        {
+            const int now = ++fetching;
+            for (int seen = peak.load(); now > seen && ! peak.compare_exchange_weak (seen, now);)
+            {
+            }
+            juce::Thread::sleep (300);
+            --fetching;
+            return fetch (url);
+        };
+    }
+    for (auto& window : windows)
+        window->checkIfDue();
+
+    ASSERT_TRUE (pumpUntil ([&] { return logs[0].size() == 1 && logs[1].size() == 1 && logs[2].size() == 1; }, 10000));
+    EXPECT_EQ (peak.load(), 2);
+    EXPECT_EQ (server.requests().size(), 3) << "no answer was stored before the three checks started";
+}
+
 TEST (EngineHash, Sha256OfAFile)
 {
     const auto file = juce::File::createTempFile ("sha");

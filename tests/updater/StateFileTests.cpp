@@ -6,6 +6,9 @@ using fernwick::UpdateState;
 
 namespace
 {
+constexpr const char* writerVariable = "GW_UPDATER_STATE_WRITER";
+constexpr int savesPerWriter = 40;
+
 juce::var entry (const juce::String& answer, double checkedAt, const juce::String& skip)
 {
     auto* object = new juce::DynamicObject();
@@ -15,6 +18,31 @@ juce::var entry (const juce::String& answer, double checkedAt, const juce::Strin
     return juce::var (object);
 }
 
+void saveRepeatedly (const juce::String& slug)
+{
+    for (int i = 0; i < savesPerWriter; ++i)
+        UpdateState::save (slug, entry ("{}", i, ""));
+}
+} // namespace
+
+namespace updatertest
+{
+int runStateWriterIfAsked()
+{
+    const char* slug = std::getenv (writerVariable);
+    if (slug == nullptr)
+        return -1;
+    // Only ever into a test's temporary folder, never the user's own.
+    const char* config = std::getenv ("XDG_CONFIG_HOME");
+    if (config == nullptr || ! juce::String (config).contains ("gw-updater-tests"))
+        return 2;
+    saveRepeatedly (slug);
+    return 0;
+}
+} // namespace updatertest
+
+namespace
+{
 class StateFile : public ::testing::Test
 {
 protected:
@@ -113,4 +141,28 @@ TEST_F (StateFile, ConcurrentSavesOfDifferentProductsAllSurvive)
 
     for (int t = 0; t < threads; ++t)
         EXPECT_DOUBLE_EQ ((double) UpdateState::load ("p" + juce::String (t))["checkedAt"], savesEach - 1.0) << t;
+}
+
+TEST_F (StateFile, ProcessesSavingAtTheSameTimeKeepEachOthersEntries)
+{
+    // Two more processes (this binary in its writer mode) save their own products while this
+    // one saves its own; the re-read under the inter-process lock keeps every product.
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::ChildProcess writers[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        setenv (writerVariable, ("writer" + juce::String (i)).toRawUTF8(), 1);
+        ASSERT_TRUE (writers[i].start (juce::StringArray { self }, 0));
+    }
+    unsetenv (writerVariable);
+    saveRepeatedly ("parent");
+
+    for (auto& writer : writers)
+    {
+        ASSERT_TRUE (writer.waitForProcessToFinish (30000));
+        EXPECT_EQ (writer.getExitCode(), 0u);
+    }
+    for (const char* slug : { "parent", "writer0", "writer1" })
+        EXPECT_DOUBLE_EQ ((double) UpdateState::load (slug)["checkedAt"], savesPerWriter - 1.0) << slug;
+    EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
 }

@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>

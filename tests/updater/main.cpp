@@ -11,11 +11,17 @@
 
 namespace updatertest
 {
-int runHttpsProbeIfAsked(); // HttpsTests.cpp: the binary's probe mode inside a private namespace
-}
+int runHttpsProbeIfAsked();      // HttpsTests.cpp: fetches over TLS inside a private namespace
+int runStateWriterIfAsked();     // StateFileTests.cpp: the second process of the two-process test
+} // namespace updatertest
 
 int main (int argc, char** argv)
 {
+    // A state writer started by a test shares that test's temporary folders.
+    const int writer = updatertest::runStateWriterIfAsked();
+    if (writer >= 0)
+        return writer;
+
     ::testing::InitGoogleTest (&argc, argv);
     gwtest::TempUserFolder home ("gw-updater-tests");
     setenv ("XDG_CONFIG_HOME", home.folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
