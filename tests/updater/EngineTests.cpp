@@ -216,21 +216,41 @@ TEST_F (Engine, FailedChecksAreSilentWhenAutomaticAndReportedWhenManual)
     EXPECT_EQ (log.type (1), "error");
 }
 
-TEST_F (Engine, TwoManualRequestsWhileOneRunsGiveOneRequestAndOneAnswer)
+TEST_F (Engine, ManualRequestsWhileACheckRunsShareItsOneRequestAndGetOneManualAnswer)
 {
-    GatedFetcher gated;
-    gated.wrap (*updater);
-    updater->runCheck();
-    ASSERT_TRUE (gated.entered->wait (5000));
-    updater->runCheck();
-    updater->runCheck();
-    gated.gate->signal();
+    // Two manual requests during a manual check, and one that arrives before a running
+    // automatic check has read the pending request (which turns its answer into the manual one).
+    const struct
+    {
+        bool startAutomatically;
+        int requestsWhileRunning;
+    } cases[] = { { false, 2 }, { true, 1 } };
+    for (const auto& c : cases)
+    {
+        updatertest::clearStateFile();
+        fernwick::Updater engine (gainwright);
+        EventLog events;
+        events.attach (engine);
+        GatedFetcher gated;
+        gated.wrap (engine);
+        const auto requestsBefore = server.requests().size();
 
-    ASSERT_TRUE (eventsArrive (1));
-    pumpFor (300);
-    EXPECT_EQ (log.size(), 1u);
-    EXPECT_FALSE ((bool) log.events[0]["auto"]);
-    EXPECT_EQ (server.requests().size(), 1);
+        if (c.startAutomatically)
+            engine.checkIfDue();
+        else
+            engine.runCheck();
+        ASSERT_TRUE (gated.entered->wait (5000));
+        for (int i = 0; i < c.requestsWhileRunning; ++i)
+            engine.runCheck();
+        gated.gate->signal();
+
+        ASSERT_TRUE (pumpUntil ([&] { return events.size() >= 1; }, 5000));
+        pumpFor (300);
+        ASSERT_EQ (events.size(), 1u) << c.startAutomatically;
+        EXPECT_FALSE ((bool) events.events[0]["auto"]) << c.startAutomatically;
+        EXPECT_EQ (server.requests().size() - requestsBefore, 1) << c.startAutomatically;
+        drainStateQueue();
+    }
 }
 
 TEST_F (Engine, AManualRequestWhileAnInstallRunsDoesNothing)
@@ -245,22 +265,6 @@ TEST_F (Engine, AManualRequestWhileAnInstallRunsDoesNothing)
     EXPECT_EQ (log.size(), 0u);
     EXPECT_TRUE (server.requests().isEmpty());
     EXPECT_FALSE (isChecking());
-}
-
-TEST_F (Engine, AManualRequestBeforeTheAutomaticCheckReadsItTurnsItsAnswerIntoTheManualOne)
-{
-    GatedFetcher gated;
-    gated.wrap (*updater);
-    updater->checkIfDue();
-    ASSERT_TRUE (gated.entered->wait (5000));
-    updater->runCheck();
-    gated.gate->signal();
-
-    ASSERT_TRUE (eventsArrive (1));
-    pumpFor (300);
-    ASSERT_EQ (log.size(), 1u);
-    EXPECT_FALSE ((bool) log.events[0]["auto"]);
-    EXPECT_EQ (server.requests().size(), 1);
 }
 
 TEST_F (Engine, AManualRequestAfterTheAutomaticCheckReadItGetsItsOwnAnswer)
