@@ -25,10 +25,14 @@ juce::String skippedVersion (const juce::var& entry)
     return entry.getProperty ("skip", juce::var()).toString();
 }
 
+/** Whether an answer fetched at checkedAt is younger than the interval. Written without
+    subtracting checkedAt from now, which overflows for a stored time near the 64-bit limit. */
 bool isFresh (juce::int64 checkedAt, juce::int64 intervalMs)
 {
     const auto now = wallClockMs();
-    return now - checkedAt <= intervalMs && checkedAt - now <= maxFutureCheckedAtMs;
+    if (checkedAt > now)
+        return checkedAt - now <= maxFutureCheckedAtMs;
+    return checkedAt >= now - juce::jmax ((juce::int64) 0, intervalMs);
 }
 
 /** The event answering a check: the info for a good answer (a manual request always sees the

@@ -4,6 +4,8 @@
 
 #include "updater/Streams.h"
 
+#include <limits>
+
 using updatertest::EventLog;
 using updatertest::FeedServer;
 using updatertest::gainwright;
@@ -132,6 +134,8 @@ TEST_F (Engine, AStoredAnswerIsFreshForTheIntervalAndAFarFutureOneIsStale)
         { now + 2 * hourMs, false },   // a little ahead: a clock that is slightly off
         { now + 25 * hourMs, true },   // far ahead: a clock that was set wrong once
         { 0, true },
+        { std::numeric_limits<juce::int64>::min(), true },
+        { std::numeric_limits<juce::int64>::max(), true },
     };
     for (const auto& c : cases)
     {
@@ -143,16 +147,16 @@ TEST_F (Engine, AStoredAnswerIsFreshForTheIntervalAndAFarFutureOneIsStale)
         engine.checkIfDue();
 
         const size_t expected = c.fetches ? 2u : 1u;
-        ASSERT_TRUE (pumpUntil ([&] { return events.size() >= expected; }, 5000)) << c.checkedAt - now;
+        ASSERT_TRUE (pumpUntil ([&] { return events.size() >= expected; }, 5000)) << "checkedAt " << c.checkedAt;
         pumpFor (200);
-        EXPECT_EQ (events.size(), expected) << c.checkedAt - now;
+        EXPECT_EQ (events.size(), expected) << "checkedAt " << c.checkedAt;
         EXPECT_EQ (events.events[0]["latest"].toString(), "1.8.5") << "the stored answer comes first";
         if (c.fetches)
         {
             EXPECT_EQ (events.events[1]["latest"].toString(), "1.9.0");
             EXPECT_TRUE ((bool) events.events[1]["auto"]);
         }
-        EXPECT_EQ (server.requests().size() - requestsBefore, c.fetches ? 1 : 0) << c.checkedAt - now;
+        EXPECT_EQ (server.requests().size() - requestsBefore, c.fetches ? 1 : 0) << "checkedAt " << c.checkedAt;
         drainStateQueue();
     }
 }
