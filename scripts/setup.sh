@@ -13,6 +13,8 @@ PACKAGES=(
     libgl-dev lv2-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev python3
+    # the updater's TLS test: a throwaway certificate authority, trusted over the system's bundle
+    openssl ca-certificates
     # window tests run under a virtual display with a small window manager
     xvfb xauth evilwm libxtst6
     # the LV2 smoke test: a real host under a JACK server with the dummy driver

@@ -11,7 +11,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${GW_JOBS:-$(nproc)}"
-SANITIZE_LABELS="${GW_SANITIZE_LABELS:-^(engine|plugin|editor|host)$}"
+SANITIZE_LABELS="${GW_SANITIZE_LABELS:-^(engine|plugin|editor|updater|host)$}"
 started=$(date +%s)
 
 step() { echo; echo "==== $* ($(( $(date +%s) - started )) s)"; }
@@ -59,7 +59,7 @@ if [ "${GW_SKIP_SANITIZERS:-0}" != "1" ]; then
         # the plug-in host (a JUCE build of its own) and the benchmarks would only add build time.
         GW_BUILD_DIR="$dir" GW_BUILD_TARGETS="gw_engine" \
             "$ROOT/scripts/build.sh" -DGW_SANITIZE=$sanitizer -DGW_BUILD_BENCH=OFF
-        suites="$(ninja -C "$dir" -t targets all | sed -n 's/^\(gw_\(engine\|plugin\|editor\)_tests\|gainwright-host\): .*/\1/p' | sort -u | tr '\n' ' ')"
+        suites="$(ninja -C "$dir" -t targets all | sed -n 's/^\(gw_\(engine\|plugin\|editor\|updater\)_tests\|gainwright-host\): .*/\1/p' | sort -u | tr '\n' ' ')"
         if [ -n "$suites" ]; then
             GW_BUILD_DIR="$dir" GW_BUILD_TARGETS="$suites" "$ROOT/scripts/build.sh"
             step "tests ($sanitizer sanitizer: $SANITIZE_LABELS)"
