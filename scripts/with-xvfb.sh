@@ -52,17 +52,14 @@ fi
 
 export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
 
-# evilwm asks for the core font "fixed" (its default "variable" comes only with the optional
-# 75 dpi fonts); without any font it exits at once, and windows would then die with X errors.
+# evilwm is given the core font "fixed" (xfonts-base, and built into Xvfb): its default
+# "variable" names a Helvetica that only the optional 75 and 100 dpi font packages carry. Without
+# a font it exits at once, and windows then die with X errors.
 evilwm -fn fixed > "$work/wm.log" 2>&1 &
 wm_pid=$!
 
 # Give it time to take the display (or to fail), then make sure it is still there.
-for _ in $(seq 1 6); do
-    sleep 0.05
-    if ! kill -0 "$wm_pid" 2> /dev/null; then break; fi
-done
-sleep 0.05
+sleep 0.3
 if ! kill -0 "$wm_pid" 2> /dev/null; then
     wait "$wm_pid" 2> /dev/null
     wm_status=$?
