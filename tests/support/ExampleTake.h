@@ -50,10 +50,19 @@ inline juce::AudioBuffer<float> exampleTakeAudio()
     return audio;
 }
 
+/** Where the host skips ahead while the take plays, leaving a stretch of the timeline that the
+    analysis never heard: after `at` samples of audio the play head jumps `length` samples on. */
+struct Skip
+{
+    std::int64_t at = -1;
+    std::int64_t length = 0;
+};
+
 /** Plays `audio` `repeats` times back to back from position 0 into a fresh capture of `p`
     (prepared at 48 kHz, stereo) and finishes the analysis. Returns the status it ends in
     (4: riding). The play head is left stopped at the end of the take. */
-inline int analyse (GainwrightProcessor& p, FakePlayHead& head, const juce::AudioBuffer<float>& audio, int repeats = 1)
+inline int analyse (GainwrightProcessor& p, FakePlayHead& head, const juce::AudioBuffer<float>& audio, int repeats = 1,
+                    Skip skip = {})
 {
     constexpr int block = 512;
     p.setPlayHead (&head);
@@ -80,6 +89,8 @@ inline int analyse (GainwrightProcessor& p, FakePlayHead& head, const juce::Audi
         }
         p.processBlock (buffer, midi);
         head.position += n;
+        if (skip.at >= done && skip.at < done + n)
+            head.position += skip.length;
         if (++blocks % 3 == 0) // about the 33 ms tick
             p.messageThreadTick();
     }

@@ -55,8 +55,9 @@ float GuideView::run (juce::Graphics* g)
     if (sections.empty())
         return 4.0f;
 
-    const float textW = (float) viewport.getMaximumVisibleWidth() - 32.0f;
-    const float entryW = textW - 150.0f;
+    // A card not yet laid out has no width; one pixel keeps the wrapping defined until it has.
+    const float textW = std::max ((float) viewport.getMaximumVisibleWidth() - 32.0f, 1.0f);
+    const float entryW = std::max (textW - 150.0f, 1.0f);
     float y = 4.0f;
 
     // Lays one block out at (x, y) and draws it when painting; returns its height.

@@ -217,9 +217,10 @@ private:
         auto strip = map.hintStrip;
         strip.removeFromLeft (map.hintInsetLeft);
         strip.removeFromRight (map.hintInsetRight);
-        label ("Click a move  \xc2\xb7  drag to lock  \xc2\xb7  Option-drag to protect  \xc2\xb7  drag the phrase strip "
-               "to mark a chorus  \xc2\xb7  wheel zooms",
-               strip, theme.colour (13), Just::centredLeft);
+        static const auto hint = juce::String::fromUTF8 ("Click a move  \xc2\xb7  drag to lock  \xc2\xb7  Option-drag to "
+                                                         "protect  \xc2\xb7  drag the phrase strip to mark a chorus  "
+                                                         "\xc2\xb7  wheel zooms");
+        label (hint, strip, theme.colour (13), Just::centredLeft);
     }
 
     // 7 -------------------------------------------------------------------------------------
