@@ -1,109 +1,105 @@
 #pragma once
 
-// The project's example take (scripts/make-example-take.py) analysed through a processor the way
-// a host plays it: Analyze, play, stop, Analyze again. For the pictures and benchmarks that must
-// show a real take rather than a hand-built View.
+// The project's example take (scripts/make-example-take.py), written into a folder and analysed
+// through a processor the way a host plays it: Analyze, the whole take played block by block with
+// the 33 ms tick in between, then the stopped transport until the analysis finishes by itself.
 
 #include "processor/PluginProcessor.h"
 #include "tests/support/FakePlayHead.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <memory>
 
 namespace gwtest
 {
-/** The source tree: GW_SOURCE_DIR when set, else the first folder at or above the working
-    directory (tests and benchmarks run inside the build folder) that holds the take script. */
-inline juce::File sourceRoot()
+/** Writes the example take into `wav` by running the generator with python3 (arguments passed
+    as a list, no shell); false when it could not be written. */
+inline bool writeExampleTake (const juce::File& wav)
 {
-    if (const char* env = std::getenv ("GW_SOURCE_DIR"))
-        return juce::File (juce::String::fromUTF8 (env));
-    for (auto dir = juce::File::getCurrentWorkingDirectory(); ! dir.isRoot(); dir = dir.getParentDirectory())
-        if (dir.getChildFile ("scripts/make-example-take.py").existsAsFile())
-            return dir;
-    return {};
-}
-
-/** The example take as written by the project's script, stereo at 48 kHz; empty on failure. */
-inline juce::AudioBuffer<float> exampleTakeAudio()
-{
-    const auto script = sourceRoot().getChildFile ("scripts/make-example-take.py");
-    const auto wav = juce::File::createTempFile (".wav");
+    const auto script = juce::File (GW_SOURCE_DIR).getChildFile ("scripts/make-example-take.py");
+    if (! script.existsAsFile())
+        return false;
     juce::ChildProcess python;
-    juce::AudioBuffer<float> audio;
-    if (script.existsAsFile()
-        && python.start (juce::StringArray { "python3", script.getFullPathName(), wav.getFullPathName() })
-        && python.waitForProcessToFinish (60000) && python.getExitCode() == 0)
-    {
-        juce::WavAudioFormat format;
-        if (std::unique_ptr<juce::AudioFormatReader> reader { format.createReaderFor (wav.createInputStream().release(), true) })
-        {
-            audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        }
-    }
-    wav.deleteFile();
-    return audio;
+    if (! python.start (juce::StringArray { "python3", script.getFullPathName(), wav.getFullPathName() }))
+        return false;
+    python.readAllProcessOutput();
+    return python.getExitCode() == 0 && wav.existsAsFile();
 }
 
-/** Where the host skips ahead while the take plays, leaving a stretch of the timeline that the
-    analysis never heard: after `at` samples of audio the play head jumps `length` samples on. */
-struct Skip
+/** Reads a WAV file into `audio` and its rate; false when it cannot be read. */
+inline bool readWav (const juce::File& wav, juce::AudioBuffer<float>& audio, double& rate)
 {
-    std::int64_t at = -1;
-    std::int64_t length = 0;
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+    if (reader == nullptr || reader->lengthInSamples <= 0)
+        return false;
+    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    rate = reader->sampleRate;
+    return true;
+}
+
+/** How the host plays the take: `repeats` times back to back (a long take from a short one),
+    and optionally jumping `skipLength` samples ahead on the timeline once `skipAt` samples have
+    played, which leaves a stretch the analysis never heard. */
+struct Playing
+{
+    int repeats = 1;
+    std::int64_t skipAt = -1;
+    std::int64_t skipLength = 0;
 };
 
-/** Plays `audio` `repeats` times back to back from position 0 into a fresh capture of `p`
-    (prepared at 48 kHz, stereo) and finishes the analysis. Returns the status it ends in
-    (4: riding). The play head is left stopped at the end of the take. */
-inline int analyse (GainwrightProcessor& p, FakePlayHead& head, const juce::AudioBuffer<float>& audio, int repeats = 1,
-                    Skip skip = {})
+/** Analyses `audio` through `p` from timeline position 0; true when a plan came out. */
+inline bool analyse (GainwrightProcessor& p, const juce::AudioBuffer<float>& audio, double rate,
+                     const Playing& playing = {})
 {
-    constexpr int block = 512;
+    constexpr int blockSize = 512;
+    FakePlayHead head;
+    const int channels = std::min (2, audio.getNumChannels());
     p.setPlayHead (&head);
-    p.setPlayConfigDetails (2, 2, 48000.0, block);
-    p.prepareToPlay (48000.0, block);
+    p.setPlayConfigDetails (channels, channels, rate, blockSize);
+    p.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> block (channels, blockSize);
+    juce::MidiBuffer midi;
+    const auto tickEvery = (std::int64_t) (0.033 * rate);
+    std::int64_t sinceTick = 0;
 
     p.pressAnalyze();
-    head.position = 0;
     head.playing = true;
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
     const auto length = (std::int64_t) audio.getNumSamples();
-    const auto total = length * repeats;
-    int blocks = 0;
-    for (std::int64_t done = 0; done < total && length > 0; done += block)
+    const auto total = length * std::max (1, playing.repeats);
+    for (std::int64_t at = 0; at < total; at += blockSize)
     {
-        const int n = (int) std::min<std::int64_t> (block, total - done);
-        buffer.setSize (2, n, false, false, true);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto at = (int) ((done + i) % length);
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.setSample (ch, i, audio.getSample (std::min (ch, audio.getNumChannels() - 1), at));
-        }
-        p.processBlock (buffer, midi);
+        const int n = (int) std::min<std::int64_t> (blockSize, total - at);
+        block.setSize (channels, n, false, false, true);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                block.setSample (ch, i, audio.getSample (ch, (int) ((at + i) % length)));
+        p.processBlock (block, midi);
         head.position += n;
-        if (skip.at >= done && skip.at < done + n)
-            head.position += skip.length;
-        if (++blocks % 3 == 0) // about the 33 ms tick
+        if (playing.skipAt >= at && playing.skipAt < at + n)
+            head.position += playing.skipLength;
+        if ((sinceTick += n) >= tickEvery)
+        {
+            sinceTick = 0;
             p.messageThreadTick();
+        }
     }
-    // Stopped blocks and ticks, as a host goes on calling after stop, until the analysis
-    // finishes by itself.
+
     head.playing = false;
-    buffer.setSize (2, block, false, false, true);
-    for (int t = 0; t < 60 && p.listening; ++t)
+    block.setSize (channels, blockSize, false, false, true);
+    for (int tick = 0; tick < 200 && p.listening; ++tick)
     {
-        buffer.clear();
-        p.processBlock (buffer, midi);
+        block.clear();
+        p.processBlock (block, midi);
         p.messageThreadTick();
     }
-    return p.status.load();
+    p.setPlayHead (nullptr);
+    const auto view = p.loadView();
+    return ! p.listening && view->plan != nullptr && ! view->levels.empty();
 }
 } // namespace gwtest

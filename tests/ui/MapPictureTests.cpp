@@ -1,146 +1,145 @@
-// Renders the performance map of the project's example take, analysed through the processor,
-// in both themes with a selected move and the hover card over it, into map-light.png and
-// map-dark.png beside the test binary for a person to look at.
+// Renders the performance map over the analysed example take, in both themes, into one PNG for
+// a person to check: <build folder>/map-frame.png (or the path in GW_MAP_PNG). The bands are
+// outlined and named on top, so the picture also shows where each layer goes.
 
 #include "LookTestSupport.h"
+#include "MapTestSupport.h"
 
 #include "tests/support/ExampleTake.h"
-#include "tests/support/TempUserFolder.h"
-#include "ui/look/map/TakeLayers.h"
-#include "ui/look/map/TimelineView.h"
+#include "ui/look/TextPainters.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 namespace
 {
-juce::File pictureFile (const char* name)
+using namespace lookTest;
+
+constexpr int mapWidth = 819;
+constexpr int mapHeight = 332;
+constexpr float zoom = 2.0f;
+constexpr int gap = 16;
+
+juce::File pictureFile (const char* variable, const char* name)
 {
+    if (const char* path = std::getenv (variable); path != nullptr && *path != 0)
+        return juce::File (path);
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
 }
 
-/** The largest listed move: the one the picture selects and hovers. */
-const gw::Segment* largestMove (const TimelineView& map, const GainwrightProcessor::View& view)
+void writePng (const juce::Image& picture, const juce::File& file)
 {
-    const gw::Segment* best = nullptr;
-    for (const auto* s : map.reviewList (view, 0))
-        if (best == nullptr || std::abs (s->suggestedDb) > std::abs (best->suggestedDb))
-            best = s;
-    return best;
-}
-
-/** A Lock inside the first phrase, a Protect mark over the third and a chorus from the fourth to the end,
-    made through the processor's own edit operations as the map's drags make them. */
-void markTheTake (GainwrightProcessor& p)
-{
-    const auto view = p.loadView();
-    const auto& phrases = view->plan->phrases;
-    const std::int64_t hop = view->hop;
-    const auto& first = phrases.front();
-    const auto third = (first.end - first.start) / 3;
-    p.addLock ((first.start + third) * hop, (first.start + 2 * third) * hop);
-    p.addProtect (phrases[2].start * hop, phrases[2].end * hop);
+    file.deleteFile();
     {
-        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
-        auto edits = p.edits;
-        edits.choruses.push_back ({ phrases[3].start * hop, phrases.back().end * hop, false });
-        p.changeEdits (edits, true);
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+        juce::PNGImageFormat png;
+        ASSERT_TRUE (png.writeImageToStream (picture, out));
     }
-    p.messageThreadTick();
+    std::cout << "map picture written to " << file.getFullPathName() << std::endl;
 }
 
-/** Up to `n` listed moves other than `except` that go the same way, for the similar-move marks. */
-std::vector<std::int64_t> movesLike (const TimelineView& map, const GainwrightProcessor::View& view,
-                                     const gw::Segment& except, size_t n)
+void outlineBands (juce::Graphics& g, const TimelineView& map, const gw::ui::Theme& theme)
 {
-    std::vector<std::int64_t> starts;
-    for (const auto* s : map.reviewList (view, 0))
-        if (s->start != except.start && (s->suggestedDb > 0.0f) == (except.suggestedDb > 0.0f) && starts.size() < n)
-            starts.push_back (s->start);
-    return starts;
-}
-
-TEST (MapPicture, ExampleTakeInBothThemes)
-{
-    gwtest::TempUserFolder files ("gw-map-picture");
-    const auto audio = gwtest::exampleTakeAudio();
-    ASSERT_GT (audio.getNumSamples(), 48000) << "the example take script did not run";
-
-    GainwrightProcessor processor;
-    gwtest::FakePlayHead head;
-    // The host skips two seconds in the pause after the third phrase: a stretch never analysed.
-    ASSERT_EQ (gwtest::analyse (processor, head, audio, 1, { 8600 * 48, 2 * 48000 }), 4);
-    ASSERT_NE (processor.loadView()->plan, nullptr);
-    ASSERT_GE (processor.loadView()->plan->phrases.size(), 4u);
-    markTheTake (processor);
-    const auto view = processor.loadView();
-    ASSERT_FALSE (view->levels.empty());
-    ASSERT_EQ (view->locks.size(), 1u);
-    ASSERT_EQ (view->protects.size(), 1u);
-    ASSERT_EQ (view->choruses.size(), 1u);
-    ASSERT_GE (view->plan->played.size(), 2u) << "the skipped stretch splits the played regions";
-
-    TimelineView map (processor);
-    map.setSize (819, 332);
-    const auto* move = largestMove (map, *view);
-    ASSERT_NE (move, nullptr) << "the example take has moves to review";
-    map.selectedStart = move->start;
-    map.similarMoves = movesLike (map, *view, *move, 2);
-    for (const auto* s : map.reviewList (*view, 0))
-        if (s->suggestedDb < 0.0f)
-            map.glowMoves = { s->start }; // the last cut glows, as under a hovered filter button
-    map.glow = 0.8f;
-
-    // The host plays in the second phrase: the playhead shows in the overview and the main area.
-    processor.engine.playPosition.store (view->plan->phrases[1].start * view->hop);
-    processor.engine.playing.store (true);
-
-    for (const auto& theme : gw::ui::themes())
+    const std::pair<const char*, juce::Rectangle<float>> bands[] = {
+        { "titleArea", map.titleArea },   { "overviewStrip", map.overviewStrip }, { "timeRuler", map.timeRuler },
+        { "mainArea", map.mainArea },     { "phraseStrip", map.phraseStrip },     { "gainLane", map.gainLane },
+        { "hintStrip", map.hintStrip },
+    };
+    const auto colour = theme.colour (9, 0x99);
+    for (const auto& [name, r] : bands)
     {
-        GWLook look;
-        look.theme = theme;
-        map.theme = &look.theme;
-        map.fitAll = true;
-
-        // One paint settles the fit-all range, so the hover can be put over the move's middle.
-        auto image = lookTest::blank (819, 332);
-        {
-            juce::Graphics g (image);
-            g.fillAll (theme.colour (1));
-            map.paint (g);
-        }
-        map.hoverX = map.xOfHop (0.5 * (double) (move->start + move->end));
-        image = lookTest::blank (819, 332);
-        lookTest::RecordingContext context (image);
-        {
-            juce::Graphics g (context);
-            g.fillAll (theme.colour (1));
-            map.paint (g);
-        }
-        map.hoverX = -1.0f;
-
-        // The hover card stands where its rule puts it, in the card colour.
-        const auto box = gw::ui::map::hoverCardBox (map.xOfHop (0.5 * (double) (move->start + move->end)), map.mainArea, 3);
-        EXPECT_TRUE (lookTest::near (image.getPixelAt ((int) box.getRight() - 4, (int) box.getY() + 4),
-                                     theme.colour (2).overlaidWith (theme.colour (2, 0xF5)), 24))
-            << theme.name;
-        EXPECT_GT (context.glyphs.size(), 200u) << "frame, scales, labels and the card are written";
-
-        const auto file = pictureFile (theme.dark ? "map-dark.png" : "map-light.png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-            juce::PNGImageFormat png;
-            ASSERT_TRUE (png.writeImageToStream (image, out));
-        }
-        EXPECT_GT (file.getSize(), 10000);
-        std::cout << "map written to " << file.getFullPathName() << std::endl;
+        g.setColour (colour);
+        g.drawRect (r, 1.0f);
+        // The title band's right end holds the legend, so its name goes in the middle.
+        const bool title = r == map.titleArea;
+        text (g, name, r.reduced (3.0f, 1.0f).removeFromBottom (std::min (r.getHeight() - 2.0f, 12.0f)), 9.0f,
+              colour, title ? juce::Justification::centred : juce::Justification::centredRight, false);
     }
-    processor.engine.playing.store (false);
-    map.theme = nullptr;
+}
+
+TEST (MapPicture, FrameOverTheAnalysedExampleTakeInBothThemes)
+{
+    mapTest::MapRig rig;
+    const auto wav = rig.files.folder.getChildFile ("example-take.wav");
+    ASSERT_TRUE (gwtest::writeExampleTake (wav)) << "python3 and scripts/make-example-take.py are needed";
+    juce::AudioBuffer<float> audio;
+    double rate = 0.0;
+    ASSERT_TRUE (gwtest::readWav (wav, audio, rate));
+    ASSERT_TRUE (gwtest::analyse (*rig.processor, audio, rate));
+    EXPECT_EQ (rig.processor->status.load(), 4);
+
+    const auto view = rig.processor->loadView();
+    EXPECT_GT (rig.map->reviewCount (TimelineView::filterAll), 0) << "the example take has moves to review";
+
+    const int width = (int) (mapWidth * zoom);
+    const int panel = (int) (mapHeight * zoom);
+    juce::Image picture (juce::Image::ARGB, width, 2 * panel + gap, true);
+    juce::Graphics g (picture);
+    g.fillAll (juce::Colours::grey);
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& theme = gw::ui::themes()[i];
+        rig.look.theme = theme;
+
+        // What the map draws, recorded in the map's own coordinates.
+        auto plain = blank (mapWidth, mapHeight);
+        RecordingContext context (plain);
+        {
+            juce::Graphics rg (context);
+            rig.map->paint (rg);
+        }
+        EXPECT_TRUE (drewText (context.glyphs, "Performance map", 15.0f, true)) << theme.name;
+        EXPECT_TRUE (drewText (context.glyphs, "Riding", 12.5f, true)) << theme.name;
+        for (const char* chip : { "original", "after", "lift", "cut", "locked", "edited" })
+            EXPECT_TRUE (drewText (context.glyphs, chip, 12.0f, false)) << chip;
+        EXPECT_FALSE (drewText (context.glyphs, "Pick the Source", 13.0f, true)) << "a take is no empty state";
+
+        juce::Graphics::ScopedSaveState keep (g);
+        g.setOrigin (0, (int) i * (panel + gap));
+        g.reduceClipRegion (0, 0, width, panel);
+        g.addTransform (juce::AffineTransform::scale (zoom));
+        g.fillAll (theme.colour (0));
+        rig.map->paint (g);
+        outlineBands (g, *rig.map, theme);
+    }
+
+    writePng (picture, pictureFile ("GW_MAP_PNG", "map-frame.png"));
+}
+
+// The screens before a take: first use, armed, and listening with seconds captured, in both
+// themes, into <build folder>/map-empty.png (or GW_MAP_EMPTY_PNG).
+TEST (MapPicture, EmptyStatesInBothThemes)
+{
+    mapTest::MapRig rig;
+    auto& p = *rig.processor;
+    p.take.sampleRate = 48000.0;
+    p.take.hop = 480;
+    for (int k = 0; k < 1234; ++k)
+        p.take.frames[k] = gw::Frame {};
+
+    const int panel = mapHeight + gap;
+    juce::Image picture (juce::Image::ARGB, 2 * mapWidth + gap, 3 * panel, true);
+    juce::Graphics g (picture);
+    g.fillAll (juce::Colours::grey);
+    for (int state = 0; state < 3; ++state)
+    {
+        p.status.store (state == 0 ? 0 : state);
+        p.listening = state == 2;
+        for (size_t i = 0; i < 2; ++i)
+        {
+            rig.look.theme = gw::ui::themes()[i];
+            juce::Graphics::ScopedSaveState keep (g);
+            g.setOrigin ((int) i * (mapWidth + gap), state * panel);
+            g.reduceClipRegion (0, 0, mapWidth, mapHeight);
+            g.fillAll (rig.look.theme.colour (0));
+            rig.map->paint (g);
+        }
+    }
+    p.listening = false;
+    writePng (picture, pictureFile ("GW_MAP_EMPTY_PNG", "map-empty.png"));
 }
 } // namespace
