@@ -195,3 +195,25 @@ TEST (GuideView, TitleIsShortenedBesideTheCloseButton)
     EXPECT_LT ((int) context.glyphs.size(), juce::String ("Gainwright Guide").length()) << "shortened with an ellipsis";
 }
 } // namespace
+
+namespace
+{
+TEST (GuideView, DarkThemeCastsTheDarkerShadow)
+{
+    // The card's rounded corner leaves the shadow under it visible.
+    int alpha[2] {};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        GuideRig rig (300, 200);
+        rig.look.theme = gw::ui::themes()[i];
+        auto image = blank (300, 200);
+        {
+            juce::Graphics g (image);
+            rig.guide.paint (g);
+        }
+        alpha[i] = pixel (image, 0, 199).getAlpha();
+    }
+    EXPECT_GT (alpha[0], 0) << "light";
+    EXPECT_GT (alpha[1], alpha[0]) << "dark";
+}
+} // namespace
