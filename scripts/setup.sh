@@ -17,6 +17,8 @@ PACKAGES=(
     xvfb xauth evilwm libxtst6
     # the LV2 smoke test: a real host under a JACK server with the dummy driver
     jalv jackd2 jack-tools jack-capture sox
+    # the project-state fuzz target: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
 )
 
 missing=()
