@@ -67,7 +67,12 @@ public:
                 ++s;
                 continue;
             }
-            if (at ("<?") || at ("<!--") || at ("<![CDATA["))
+            // Inside an element the parser steps over a processing instruction, finds text after
+            // it, steps back to read the text from where it was, and stops at the instruction's
+            // "<" again: it never gets past. The plug-in writes none there.
+            if (at ("<?"))
+                return Verdict::unsupported;
+            if (at ("<!--") || at ("<![CDATA["))
             {
                 if (! skipMarkup())
                     return Verdict::unsupported;

@@ -12,8 +12,9 @@
     The check follows the parser's own reading of tags, quoted values, comments, CDATA sections
     and processing instructions, so that its nesting depth is never lower than the parser's. It
     refuses what the plug-in never writes and the parser reads in ways of its own: a document type
-    declaration, a reference to any entity but the five predefined ones and well-formed character
-    references, a space after "<", and names outside ASCII letters, digits and "_-:.". */
+    declaration, a processing instruction inside the document element (the parser can loop over
+    one for ever), a reference to any entity but the five predefined ones and well-formed
+    character references, a space after "<", and names outside ASCII letters, digits and "_-:.". */
 namespace gw::statetext
 {
 /** Elements nested at most (the document element counts as one). */
@@ -26,7 +27,7 @@ enum class Verdict
     readable,
     tooDeep,
     tooManyAttributes,
-    unsupported, // something the check does not follow as the parser does
+    unsupported, // something the check does not follow as the parser does, or the parser mishandles
 };
 
 /** The verdict on UTF-8 text of `length` bytes (no terminating zero needed). */

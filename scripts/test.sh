@@ -68,6 +68,16 @@ if [ "${GW_SKIP_SANITIZERS:-0}" != "1" ]; then
     done
 fi
 
+# ---- the project-state fuzz target (a self-contained stage) ----------------------------------
+# A bounded run of the loader's fuzz target; anything it finds lands in tests/fuzz/regressions/.
+# GW_SKIP_FUZZ=1 skips it, GW_FUZZ_SECONDS sets its length (default 60).
+if [ "${GW_SKIP_FUZZ:-0}" != "1" ]; then
+    step "fuzz (project state, ${GW_FUZZ_SECONDS:-60} s)"
+    if ! "$ROOT/scripts/fuzz.sh"; then
+        failed+=("fuzz")
+    fi
+fi
+
 if [ ${#failed[@]} -gt 0 ]; then
     step "FAILED: ${failed[*]} (after $(( $(date +%s) - started )) s)"
     exit 1

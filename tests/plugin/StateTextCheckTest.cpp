@@ -59,7 +59,10 @@ TEST (StateTextCheck, VerdictsOnTexts)
     const Case cases[] = {
         { header + "<Gainwright version=\"1.8.0\"/>", Verdict::readable },
         { "<Gainwright a='1' b = \"x &amp; &LT; &#233; &#x1F600; > ' \"><L s=\"1\" e=\"2\"/></Gainwright>", Verdict::readable },
-        { "<!-- c --><?pi x?><G>text &gt; <![CDATA[<a><a><a>]]><!-- <a> --><?p <a> ?></G> trailing <a>", Verdict::readable },
+        { "<!-- c --><?pi x?><G>text &gt; <![CDATA[<a><a><a>]]><!-- <a> --></G> trailing <a>", Verdict::readable },
+        // The parser loops for ever over an instruction followed by text inside an element.
+        { "<G><?p x?>text</G>", Verdict::unsupported },
+        { "<G><?p x?><a/></G>", Verdict::unsupported },
         { nested ("a", gw::statetext::deepestNesting), Verdict::readable },
         { nested ("a", gw::statetext::deepestNesting + 1), Verdict::tooDeep },
         // Closing tags count whatever their name, as the parser closes at any "</".
