@@ -236,8 +236,7 @@ void useLockFile (const juce::File& lockFile)
 
 ScopedWriteLock::ScopedWriteLock()
 {
-    // A bounded wait: the tick holds the edit lock meanwhile, and the host's save waits for that.
-    isHeld = processWideFileLock().enter (lockWaitMilliseconds);
+    isHeld = processWideFileLock().enter();
     if (isHeld)
         GainwrightProcessor::styleFileGuard().enter();
 }

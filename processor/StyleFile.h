@@ -47,9 +47,8 @@ juce::String keepAsideName (const juce::File& file, juce::Time when);
 /** Whether `name` is that of a temporary file a write of `file` makes beside it. */
 bool isTemporaryOf (const juce::File& file, const juce::String& name);
 
-/** A lock that was not had: how long a write waits for it, and after how many attempts in a row
-    (one every 15 ticks) it gives up on the statistics it was to write. */
-inline constexpr int lockWaitMilliseconds = 500;
+/** A lock that cannot be had: after how many attempts in a row (one every 15 ticks) a write
+    gives up on the statistics it was to write. */
 inline constexpr int lockAttemptsAtMost = 8;
 
 /** Counts the writes that could not take the lock. After lockAttemptsAtMost of them in a row
@@ -72,9 +71,9 @@ private:
     gw::StyleStats givenUp {};
 };
 
-/** Held around every write of the style file: the inter-process lock, then the process-wide
-    critical section. A lock that cannot be had within lockWaitMilliseconds is not held and the
-    write must not go ahead. */
+/** Held around every write of the style file: the inter-process lock (waiting while another
+    process writes), then the process-wide critical section. A lock that cannot be had is not
+    held, and the write must not go ahead. */
 class ScopedWriteLock
 {
 public:

@@ -45,7 +45,7 @@ SharedLock::~SharedLock()
         ::close (handle);
 }
 
-bool SharedLock::enter (int timeoutMilliseconds)
+bool SharedLock::enter()
 {
     const std::lock_guard<std::mutex> lock (guard);
     if (holders > 0)
@@ -59,25 +59,13 @@ bool SharedLock::enter (int timeoutMilliseconds)
     const int fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMilliseconds);
-    for (;;)
+    // Waits while another process writes (each write takes milliseconds); the kernel hands the
+    // lock on when it is released, so a waiter is not starved by a busy writer.
+    if (! lockWhole (fd, F_WRLCK, F_SETLKW))
     {
-        struct flock fl {};
-        fl.l_whence = SEEK_SET;
-        fl.l_type = F_WRLCK;
-        if (fcntl (fd, F_SETLK, &fl) == 0)
-            break;
-        const int error = errno;
-        const bool heldElsewhere = error == EACCES || error == EAGAIN || error == EINTR;
-        if (! heldElsewhere || juce::Time::getMillisecondCounter() >= giveUpAt)
-        {
-            ::close (fd);
-            return false;
-        }
-        juce::Thread::sleep (5);
+        ::close (fd);
+        return false;
     }
-
     handle = fd;
     holders = 1;
     return true;

@@ -23,9 +23,9 @@ public:
     SharedLock (const SharedLock&) = delete;
     SharedLock& operator= (const SharedLock&) = delete;
 
-    /** Takes the lock, trying for up to `timeoutMilliseconds`. False when it was not had: held by
-        another process all that time, or the lock file could not be opened or locked. */
-    bool enter (int timeoutMilliseconds);
+    /** Takes the lock, waiting while another process holds it. False when it cannot be had: the
+        lock file could not be opened or locked. */
+    bool enter();
     /** Gives back one successful enter. */
     void exit();
 

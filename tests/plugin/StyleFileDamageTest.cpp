@@ -123,17 +123,17 @@ TEST (StyleFileDamage, ALockFileThatCannotBeOpenedStopsTheWriteUntilItGivesUp)
     EXPECT_TRUE (p.styleLockRetries.shouldTry (learned));
 }
 
-TEST (StyleFileDamage, ALockHeldByAnotherProcessIsWaitedForOnlySoLong)
+TEST (StyleFileDamage, ALockHeldByAnotherProcessIsWaitedFor)
 {
     StyleFolder f;
     const auto lockPath = f.folder.getChildFile ("style.lock");
     const auto held = f.folder.getChildFile ("held");
-    // A POSIX record lock, as every writer takes it, held by another process for a while.
+    // A POSIX record lock, as every writer takes it, held by another process for 0.3 s.
     const auto script = "import fcntl, time, sys\n"
                         "f = open(sys.argv[1], 'a+')\n"
                         "fcntl.lockf(f, fcntl.LOCK_EX)\n"
                         "open(sys.argv[2], 'w').close()\n"
-                        "time.sleep(20)\n";
+                        "time.sleep(0.3)\n";
     juce::ChildProcess holder;
     ASSERT_TRUE (holder.start (juce::StringArray { "python3", "-c", script, lockPath.getFullPathName(), held.getFullPathName() }, 0));
     const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
@@ -145,14 +145,10 @@ TEST (StyleFileDamage, ALockHeldByAnotherProcessIsWaitedForOnlySoLong)
     const auto started = juce::Time::getMillisecondCounter();
     {
         const gw::stylefile::ScopedWriteLock lock;
-        EXPECT_FALSE (lock.held());
+        EXPECT_TRUE (lock.held());
     }
-    EXPECT_GE (juce::Time::getMillisecondCounter() - started, (juce::uint32) gw::stylefile::lockWaitMilliseconds - 20);
-
-    holder.kill();
+    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 150u); // had only once the holder let go
     holder.waitForProcessToFinish (5000);
-    const gw::stylefile::ScopedWriteLock lock;
-    EXPECT_TRUE (lock.held()); // the holder is gone and so is its lock
 }
 
 TEST (StyleFileDamage, StaleTemporaryFilesAreRemovedAtTheNextWrite)
