@@ -44,9 +44,9 @@ void removeStaleTemporaries (const juce::File& file)
 /** Moves an unreadable style file aside under a name that says so; false when it stays. */
 bool keepAside (const juce::File& file)
 {
-    const auto name = gw::stylefile::keepAsideName (file, juce::Time::getCurrentTime());
-    const auto aside = file.getParentDirectory().getNonexistentChildFile (
-        juce::File::createFileWithoutCheckingPath (name).getFileNameWithoutExtension(), file.getFileExtension(), false);
+    auto aside = file.getSiblingFile (gw::stylefile::keepAsideName (file, juce::Time::getCurrentTime()));
+    if (aside.exists())
+        aside = aside.getNonexistentSibling (false);
     if (! file.moveFileTo (aside))
     {
         // Tried again at every write: said once.
