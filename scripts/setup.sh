@@ -22,6 +22,8 @@ PACKAGES=(
     jalv jackd2 jack-tools jack-capture sox
     # the install check finds the installed LV2 the way hosts do
     lilv-utils
+    # the project-state fuzz target: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
 )
 
 missing=()

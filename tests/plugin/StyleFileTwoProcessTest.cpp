@@ -45,7 +45,7 @@ void writeSongs (const juce::String& prefix)
         p.storeView (view);
         p.styleId = songName (prefix, i);
         p.writeStyleIfChanged();
-        ASSERT_TRUE (p.styleSnapshotValid) << "write " << i << " failed";
+        ASSERT_TRUE (p.styleSnapshotValid && p.styleSnapshot == plan->style) << "write " << i << " failed";
     }
 }
 
