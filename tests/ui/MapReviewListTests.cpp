@@ -220,6 +220,14 @@ TEST (MapSelectAdjacent, FromFitAllUsesTheWholeTake)
     EXPECT_DOUBLE_EQ (rig.map->viewEnd, 270.0);
 }
 
+void wheel (TimelineView& map, float x, float dx, float dy, juce::ModifierKeys mods = {})
+{
+    juce::MouseWheelDetails d {};
+    d.deltaX = dx;
+    d.deltaY = dy;
+    map.mouseWheelMove (lookTest::mouseEvent (map, { x, 120.0f }, { x, 120.0f }, mods), d);
+}
+
 struct WheelRig : MapRig
 {
     WheelRig()
@@ -229,21 +237,20 @@ struct WheelRig : MapRig
         paintOnce(); // a window has always painted (and so fitted the range) before it gets input
     }
 
-    void wheel (float x, float dx, float dy, juce::ModifierKeys mods = {})
+    void wheel (float x, float dx, float dy, juce::ModifierKeys mods = {}) { ::wheel (*map, x, dx, dy, mods); }
+
+    void show (double start, double end)
     {
-        juce::MouseWheelDetails d {};
-        d.deltaX = dx;
-        d.deltaY = dy;
-        map->mouseWheelMove (lookTest::mouseEvent (*map, { x, 120.0f }, { x, 120.0f }, mods), d);
+        map->fitAll = false;
+        map->viewStart = start;
+        map->viewEnd = end;
     }
 };
 
 TEST (MapWheel, ZoomKeepsTheHopUnderThePointerWithinItsLimits)
 {
     WheelRig rig;
-    rig.map->fitAll = false;
-    rig.map->viewStart = 1000.0;
-    rig.map->viewEnd = 2000.0;
+    rig.show (1000.0, 2000.0);
 
     const float x = 48.0f + 757.0f * 0.25f;
     const double anchor = rig.map->hopAt ((float) (int) x);
@@ -264,9 +271,7 @@ TEST (MapWheel, ZoomKeepsTheHopUnderThePointerWithinItsLimits)
 TEST (MapWheel, ScrollStopsAtTheMargins)
 {
     WheelRig rig;
-    rig.map->fitAll = false;
-    rig.map->viewStart = 1000.0;
-    rig.map->viewEnd = 2000.0;
+    rig.show (1000.0, 2000.0);
 
     rig.wheel (300.0f, -0.25f, 0.0f); // horizontal: move right by an eighth of the width
     EXPECT_DOUBLE_EQ (rig.map->viewStart, 1125.0);
@@ -287,9 +292,7 @@ TEST (MapWheel, SmallTakeMarginIsAtLeastTwentyHops)
 {
     MapRig rig;
     ViewBuilder().levels (50, 100, -20.0f).segment (60, 80, 2.0f).publish (*rig.processor);
-    juce::MouseWheelDetails d {};
-    d.deltaY = -20.0f;
-    rig.map->mouseWheelMove (lookTest::mouseEvent (*rig.map, { 300.0f, 120.0f }, { 300.0f, 120.0f }), d);
+    wheel (*rig.map, 300.0f, 0.0f, -20.0f);
     EXPECT_DOUBLE_EQ (rig.map->viewStart, 30.0);
     EXPECT_DOUBLE_EQ (rig.map->viewEnd, 170.0);
 }
@@ -297,9 +300,7 @@ TEST (MapWheel, SmallTakeMarginIsAtLeastTwentyHops)
 TEST (MapWheel, DoubleClickReturnsToTheWholeTake)
 {
     WheelRig rig;
-    rig.map->fitAll = false;
-    rig.map->viewStart = 1000.0;
-    rig.map->viewEnd = 1100.0;
+    rig.show (1000.0, 1100.0);
     rig.map->mouseDoubleClick (lookTest::mouseEvent (*rig.map, { 300.0f, 120.0f }, { 300.0f, 120.0f }));
     EXPECT_TRUE (rig.map->fitAll);
 
