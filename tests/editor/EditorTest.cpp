@@ -186,6 +186,35 @@ TEST_F (Editor, OpensAtTheProjectsScaleWithinTheLimits)
     }
 }
 
+TEST_F (Editor, AProjectSavedAt125PercentReopensAt1400By875)
+{
+    GainwrightProcessor saver;
+    saver.scale = 1.25f;
+    juce::MemoryBlock project;
+    saver.getStateInformation (project);
+    p.setStateInformation (project.getData(), (int) project.getSize());
+
+    auto e = open (p);
+    EXPECT_EQ (e->getWidth(), 1400);
+    EXPECT_EQ (e->getHeight(), 875);
+    EXPECT_FLOAT_EQ (p.scale, 1.25f) << "applying the limits to the empty window did not overwrite it";
+}
+
+TEST_F (Editor, AnalyzeClosesThePopupsAndArmsTheCapture)
+{
+    tourOff();
+    auto e = open (p);
+    e->presetButton.onClick();
+    EXPECT_TRUE (e->presetsPanel.isVisible());
+    e->analyzeButton.onClick();
+    EXPECT_FALSE (e->presetsPanel.isVisible());
+    EXPECT_EQ (p.status.load(), 1);
+    e->timerCallback();
+    EXPECT_EQ (e->analyzeButton.getButtonText(), "Stop analyze");
+    e->analyzeButton.onClick();
+    EXPECT_NE (p.status.load(), 1) << "a second press stops it";
+}
+
 TEST_F (Editor, ResizingScalesTheCanvasAndMovesTheGrip)
 {
     auto e = open (p);
