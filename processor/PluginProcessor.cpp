@@ -1,6 +1,6 @@
 #include "PluginProcessor.h"
 
-#include "PlaceholderEditor.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <cmath>
 
@@ -84,7 +84,7 @@ bool GainwrightProcessor::acceptsMidi() const { return false; }
 bool GainwrightProcessor::producesMidi() const { return false; }
 bool GainwrightProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* GainwrightProcessor::createEditor() { return new PlaceholderEditor (*this); }
+juce::AudioProcessorEditor* GainwrightProcessor::createEditor() { return new GainwrightEditor (*this); }
 bool GainwrightProcessor::hasEditor() const { return true; }
 
 int GainwrightProcessor::getNumPrograms() { return 1; }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite with ctest; then runs the
-# engine and plug-in suites and the in-process host checks again in a ThreadSanitizer and an
+# engine, plug-in and editor suites and the in-process host checks again in a ThreadSanitizer and an
 # AddressSanitizer build (the host plays on an audio thread of its own while the message loop
 # ticks, so it exercises the processor's threads as a host does).
 #   scripts/test.sh            everything
@@ -19,8 +19,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${GW_JOBS:-$(nproc)}"
 # The suites built and run under the sanitizers (their labels, and the host checks).
-SANITIZE_SUITES='engine\|plugin\|updater'
-SANITIZE_LABELS="${GW_SANITIZE_LABELS:-^(engine|plugin|updater|host)$}"
+SANITIZE_SUITES='engine\|plugin\|editor\|updater'
+SANITIZE_LABELS="${GW_SANITIZE_LABELS:-^(engine|plugin|editor|updater|host)$}"
 started=$(date +%s)
 
 # ---- stages and the summary -----------------------------------------------------------------

@@ -18,52 +18,13 @@ for tool in jackd jalv jack-play jack_capture jack_transport jack_lsp sox; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/gw-jalv.XXXXXX")"
-pids=()
-cleanup() {
-    exec 3>&- 2>/dev/null || true
-    # Clients first, the server last.
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/home"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config"
-export GW_SETTINGS_FILE="$work/home/settings.json"
-export GW_STYLE_FILE="$work/home/style.json"
+source "$(dirname "${BASH_SOURCE[0]}")/jack_session.sh"
 export LV2_PATH="$(dirname "$bundle")"
-export JACK_DEFAULT_SERVER="gw-smoke-$$"
-export JACK_NO_START_SERVER=1
-export JACK_NO_AUDIO_RESERVATION=1
-
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do
-        [ -f "$log" ] && { echo "--- $(basename "$log")"; tail -20 "$log"; }
-    done
-    exit 1
-}
-
-wait_for() { # seconds, description, command...
-    local limit="$1" what="$2"; shift 2
-    for _ in $(seq 1 $((limit * 10))); do
-        if "$@" >/dev/null 2>&1; then return 0; fi
-        sleep 0.1
-    done
-    fail "$what"
-}
 
 python3 "$take_script" "$work/full.wav" >/dev/null
 sox "$work/full.wav" "$work/part.wav" trim 0 "$seconds"
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-wait_for 10 "the JACK server did not start" jack_lsp
+start_jack
 
 # jalv reads commands from its standard input and quits at its end: keep it open. Line
 # buffering lets the log show what it loaded while it still runs.

@@ -388,7 +388,7 @@ TEST (Processor, BlocksCountAndPrepareFollowsTheHostRate)
     EXPECT_EQ (t.p.engine.getSampleRate(), 48000.0); // no rate given: placeholder
 }
 
-TEST (Processor, PlaceholderWindowSize)
+TEST (Processor, WindowOpensAtTheCanvasSize)
 {
     GainwrightProcessor p;
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());

@@ -1,0 +1,173 @@
+// The window on a real (virtual) display with a window manager: it shows, takes focus, resizes
+// through its corner grip, and is photographed with an analysed take in both themes
+// (window-light.png, window-dark.png and window-tour.png beside the test binary). Skipped
+// without a display; run through scripts/with-xvfb.sh.
+
+#include "EditorSupport.h"
+
+#include "tests/support/RealWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+using namespace editorTest;
+using gwtest::runMessages;
+using gwtest::runMessagesUntil;
+
+juce::File besideTheTests (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
+}
+
+struct EditorWindow : ::testing::Test
+{
+    GainwrightProcessor p;
+    std::unique_ptr<GainwrightEditor> editor;
+    std::unique_ptr<gwtest::PointerLock> lock;
+    std::unique_ptr<gwtest::XPointer> pointer;
+
+    void SetUp() override
+    {
+        const char* display = std::getenv ("DISPLAY");
+        if (display == nullptr || *display == 0)
+            GTEST_SKIP() << "no display: run through scripts/with-xvfb.sh";
+        lock = std::make_unique<gwtest::PointerLock> (display);
+        pointer = std::make_unique<gwtest::XPointer>();
+        if (! pointer->available())
+            GTEST_SKIP() << "the X test extension (libXtst) is not available";
+        forgetSettings();
+        analyse (p);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        runMessages (20);
+        forgetSettings();
+        pointer.reset();
+        lock.reset();
+    }
+
+    void show()
+    {
+        editor = open (p);
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        editor->toFront (true);
+        ASSERT_TRUE (runMessagesUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; }));
+        runMessages (400); // the window manager maps and places it; the poll runs a few times
+    }
+
+    juce::Image photograph (const juce::String& name)
+    {
+        runMessages (100);
+        auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        juce::PNGImageFormat png;
+        const auto file = besideTheTests (name);
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk());
+        EXPECT_TRUE (png.writeImageToStream (image, out));
+        return image;
+    }
+};
+
+TEST_F (EditorWindow, ShowsTakesFocusAndIsPhotographedInBothThemes)
+{
+    tourOff();
+    show();
+    EXPECT_EQ (editor->tourStep, -1);
+    EXPECT_EQ (editor->getWidth(), 1120);
+    EXPECT_EQ (editor->getHeight(), 700);
+
+    pointer->moveTo (editor->getScreenBounds().getCentre().translated (0, 200));
+    pointer->press();
+    pointer->release();
+    editor->grabKeyboardFocus();
+    EXPECT_TRUE (runMessagesUntil ([this] { return editor->hasKeyboardFocus (true); })) << "the window takes focus";
+
+    auto light = photograph ("window-light.png");
+    EXPECT_EQ (light.getWidth(), 1120);
+    EXPECT_EQ (light.getPixelAt (700, 30), editor->look.theme.colour (0));
+    EXPECT_EQ (light.getPixelAt (20, 380), editor->look.theme.colour (11)) << "the map card";
+
+    {
+        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        p.themeName = "Dark";
+    }
+    editor->timerCallback(); // the poll shows a changed setting
+    ASSERT_EQ (editor->appliedThemeName, "Dark");
+    auto dark = photograph ("window-dark.png");
+    EXPECT_EQ (dark.getPixelAt (700, 30), gw::ui::themeNamed ("Dark").colour (0));
+    EXPECT_NE (dark.getPixelAt (700, 30), light.getPixelAt (700, 30));
+}
+
+TEST_F (EditorWindow, TourShowsOverTheWindowUntilClosed)
+{
+    show();
+    ASSERT_EQ (editor->tourStep, 0);
+    editor->showTour (2);
+    photograph ("window-tour.png");
+
+    // A real click on Not now closes it.
+    pointer->moveTo (editor->tourNotNow.getScreenBounds().getCentre());
+    pointer->press();
+    pointer->release();
+    EXPECT_TRUE (runMessagesUntil ([this] { return editor->tourStep == -1; }));
+    EXPECT_FALSE (editor->tourOverlay.isVisible());
+}
+
+TEST_F (EditorWindow, CornerGripResizesTheWholeCanvas)
+{
+    tourOff();
+    show();
+    const auto onGrip = editor->resizeGrip.getScreenBounds().getCentre();
+    pointer->moveTo (onGrip);
+    ASSERT_TRUE (runMessagesUntil ([this] { return editor->resizeGrip.isMouseOver(); }));
+
+    // 280 pixels to the right proposes 1400 wide: scale 1.25.
+    pointer->press();
+    for (int step = 1; step <= 10; ++step)
+        pointer->moveTo (onGrip.translated (28 * step, 0));
+    pointer->release();
+    EXPECT_TRUE (runMessagesUntil ([this] { return ! editor->resizeGrip.isTimerRunning() && editor->getWidth() == 1400; }));
+    EXPECT_EQ (editor->getWidth(), 1400);
+    EXPECT_EQ (editor->getHeight(), 875);
+    EXPECT_FLOAT_EQ (p.scale, 1.25f);
+    EXPECT_FLOAT_EQ (editor->contentSurface.getTransform().mat00, 1.25f);
+    EXPECT_EQ (editor->resizeGrip.getBounds(), juce::Rectangle<int> (1378, 853, 22, 22));
+    editor->timerCallback();
+    EXPECT_TRUE (editor->sizeChips[2].getToggleState()) << "125% lights";
+
+    // The map now covers 1.25 times the canvas pixels on the screen.
+    EXPECT_NEAR (editor->timeline.getScreenBounds().getWidth(), 819 * 1.25, 1.5);
+    photograph ("window-125.png");
+}
+
+TEST_F (EditorWindow, TenWindowsOpenAndCloseOnTheDesktop)
+{
+    tourOff();
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    for (int i = 0; i < 10; ++i)
+    {
+        juce::Component::SafePointer<juce::Component> watch;
+        auto* e = p.createEditorIfNeeded();
+        ASSERT_NE (e, nullptr);
+        watch = e;
+        e->addToDesktop (0);
+        e->setVisible (true);
+        ASSERT_TRUE (runMessagesUntil ([e] { return e->isShowing(); }));
+        runMessages (80); // a few polls
+        delete e;
+        runMessages (20);
+        EXPECT_EQ (watch.getComponent(), nullptr);
+        EXPECT_EQ (p.getActiveEditor(), nullptr);
+    }
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), before) << "no window is left behind";
+}
+} // namespace

@@ -1,0 +1,137 @@
+#pragma once
+
+// Real windows under a virtual X display (scripts/with-xvfb.sh): the message loop stepped by
+// hand, a pointer driven through the X server's test extension, and a lock that keeps window
+// tests of parallel processes from sharing the one pointer.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace juce
+{
+// The framework's own step of the Linux message loop (modal loops are off in plug-in builds).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace gwtest
+{
+inline void runMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+template <typename Condition>
+bool runMessagesUntil (Condition condition, int timeoutMs = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        runMessages (5);
+    }
+    return true;
+}
+
+/** The X server's test extension, loaded at run time: a pointer that moves, clicks and scrolls. */
+class XPointer
+{
+public:
+    XPointer()
+    {
+        x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        xtst = dlopen ("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (x11 == nullptr || xtst == nullptr)
+            return;
+        openDisplay = (OpenDisplay) dlsym (x11, "XOpenDisplay");
+        closeDisplay = (CloseDisplay) dlsym (x11, "XCloseDisplay");
+        flush = (Flush) dlsym (x11, "XFlush");
+        fakeMotion = (FakeMotion) dlsym (xtst, "XTestFakeMotionEvent");
+        fakeButton = (FakeButton) dlsym (xtst, "XTestFakeButtonEvent");
+        if (openDisplay && closeDisplay && flush && fakeMotion && fakeButton)
+            display = openDisplay (nullptr);
+    }
+
+    ~XPointer()
+    {
+        if (display != nullptr)
+            closeDisplay (display);
+        if (xtst != nullptr)
+            dlclose (xtst);
+        if (x11 != nullptr)
+            dlclose (x11);
+    }
+
+    bool available() const { return display != nullptr; }
+
+    void moveTo (juce::Point<int> screen)
+    {
+        fakeMotion (display, -1, screen.x, screen.y, 0);
+        flush (display);
+        runMessages (30);
+    }
+    void button (unsigned int which, bool press)
+    {
+        fakeButton (display, which, press ? 1 : 0, 0);
+        flush (display);
+        runMessages (30);
+    }
+    void press() { button (1, true); }
+    void release() { button (1, false); }
+    void scroll (bool up)
+    {
+        button (up ? 4 : 5, true);
+        button (up ? 4 : 5, false);
+    }
+
+private:
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    using Flush = int (*) (void*);
+    using FakeMotion = int (*) (void*, int, int, int, unsigned long);
+    using FakeButton = int (*) (void*, unsigned int, int, unsigned long);
+
+    void* x11 = nullptr;
+    void* xtst = nullptr;
+    void* display = nullptr;
+    OpenDisplay openDisplay = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+    Flush flush = nullptr;
+    FakeMotion fakeMotion = nullptr;
+    FakeButton fakeButton = nullptr;
+};
+
+/** Test processes may run in parallel on one display, but there is only one pointer: each window
+    test holds this lock (a file lock per display in the temporary folder) while it runs. */
+class PointerLock
+{
+public:
+    explicit PointerLock (const juce::String& display)
+    {
+        const auto name = "gw-pointer-tests-" + display.retainCharacters ("0123456789") + ".lock";
+        const auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+        if (fd >= 0)
+            ::flock (fd, LOCK_EX);
+    }
+    ~PointerLock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+
+private:
+    int fd = -1;
+};
+
+} // namespace gwtest

@@ -1,0 +1,27 @@
+// Operations of the editor that belong to panels still to come: the header and the knob cards'
+// painters, the Analyze row and footer, the move review panels, the presets and the keys. Each
+// moves to its panel's own file when that panel is built; until then it leaves the window as
+// it is (nothing painted, nothing changed) so that the poll and the constructor can call it.
+
+#include "ui/editor/PluginEditor.h"
+
+std::vector<GainwrightEditor::Preset> GainwrightEditor::userPresets() const { return {}; }
+bool GainwrightEditor::presetChanged() const { return false; }
+void GainwrightEditor::savePreset() {}
+
+void GainwrightEditor::paintInspector (juce::Graphics&) {}
+void GainwrightEditor::paintSide (juce::Graphics&) {}
+
+void GainwrightEditor::paintHeader (juce::Graphics&) {}
+void GainwrightEditor::paintAnalyzeRow (juce::Graphics&) {}
+void GainwrightEditor::paintFooter (juce::Graphics&) {}
+void GainwrightEditor::paintCard (juce::Graphics&, int) {}
+void GainwrightEditor::paintMenuPanel (juce::Graphics&) {}
+void GainwrightEditor::paintSourceList (juce::Graphics&) {}
+void GainwrightEditor::paintPresetsPanel (juce::Graphics&) {}
+juce::String GainwrightEditor::stepLabel (int) const { return {}; }
+juce::String GainwrightEditor::aimTabText() const { return {}; }
+void GainwrightEditor::refreshAim() {}
+
+bool GainwrightEditor::keyPressed (const juce::KeyPress&) { return false; }
+void GainwrightEditor::mouseDown (const juce::MouseEvent&) {}

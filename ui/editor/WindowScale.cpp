@@ -1,0 +1,63 @@
+#include "ui/editor/WindowScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Screen quantities round to the nearest whole number, halves to the even neighbour.
+
+namespace windowScale
+{
+namespace
+{
+int roundHalfEven (float v)
+{
+    return (int) std::nearbyint (v); // the default rounding mode rounds halves to the even neighbour
+}
+} // namespace
+
+juce::Point<int> canvasAt (float s)
+{
+    return { roundHalfEven ((float) canvasWidth * s), roundHalfEven ((float) canvasHeight * s) };
+}
+
+juce::Point<int> constrainProposedSize (int width, int height)
+{
+    double s = std::max ((double) width / canvasWidth, (double) height / canvasHeight);
+    if (! (s >= (double) smallestScale))
+        s = (double) smallestScale;
+    else
+        s = std::min (s, (double) largestScale);
+    return { (int) std::nearbyint (canvasWidth * s), (int) std::nearbyint (canvasHeight * s) };
+}
+
+juce::Point<int> openingSize (float storedScale)
+{
+    const float s = std::isfinite (storedScale) ? storedScale : 1.0f;
+    const auto size = canvasAt (s);
+    if (size.x < minWidth || size.y < minHeight)
+        return { minWidth, minHeight };
+    if (size.x > maxWidth || size.y > maxHeight)
+        return { maxWidth, maxHeight };
+    return size;
+}
+
+float scaleOfWidth (int width)
+{
+    return (float) width / (float) canvasWidth;
+}
+
+int gripSide (float s)
+{
+    return roundHalfEven (18.0f * std::max (s, 1.0f));
+}
+
+int widthPercent (int width)
+{
+    return roundHalfEven ((float) width * 100.0f / (float) canvasWidth);
+}
+
+bool sizeChipLit (int width, int chipPercent)
+{
+    return std::abs (widthPercent (width) - chipPercent) <= 1;
+}
+} // namespace windowScale
