@@ -9,16 +9,8 @@ std::vector<GainwrightEditor::Preset> GainwrightEditor::userPresets() const { re
 bool GainwrightEditor::presetChanged() const { return false; }
 void GainwrightEditor::savePreset() {}
 
-void GainwrightEditor::refreshInspector() {}
-void GainwrightEditor::placeInspector() {}
 void GainwrightEditor::paintInspector (juce::Graphics&) {}
 void GainwrightEditor::paintSide (juce::Graphics&) {}
-void GainwrightEditor::computeTakeFigures (const GainwrightProcessor::View&) {}
-void GainwrightEditor::setBlind (bool on)
-{
-    if (! on)
-        blindOn = false;
-}
 
 void GainwrightEditor::paintHeader (juce::Graphics&) {}
 void GainwrightEditor::paintAnalyzeRow (juce::Graphics&) {}

@@ -33,6 +33,7 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
     buildMenuAndSourceList();
     buildReviewControls();
     buildTour();
+    wireReviewControls();
 
     tooltipWindow.setAlwaysOnTop (true);
     tooltipWindow.setOpaque (false);

@@ -6,6 +6,7 @@
 #include "ui/look/Painted.h"
 #include "ui/look/ResizeGrip.h"
 #include "ui/look/map/TimelineView.h"
+#include "ui/review/TakeFigures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -244,7 +245,53 @@ public:
     bool movePanelShown = false;
     int movePanelAlphaByte = 255;
 
+    // ---- move review (ui/review/): placement and pages, refresh, actions, filters and hover
+    // links, hearing and the blind test; members after the controls they act on ------------
+    void showChorus (int index);
+    void showVu (bool open);
+    void showStyle (bool ignored);
+    void refreshFilterButtons();
+    void hoverLink (juce::Component* c, juce::Point<int> p);
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    // the controls' handlers, called by their onClick (and by the keys)
+    void decide (gw::Decision d);
+    void lockSelectedMove();
+    void unlockSelection();
+    void unprotectSelection();
+    void keepProtectHere();
+    void backToThisTake();
+    void amountChanged (double value, bool mouseDown);
+    void hearWithoutClicked();
+    void sameForSimilarHovered();
+    void sameForSimilarClicked();
+    void undoClicked();
+    void redoClicked();
+    void filterClicked (int filter);
+    void smallMovesClicked();
+    void yourStyleClicked();
+    void characterClicked (int character);
+    void hearingClicked (int mode);
+    void listenToBlindSide (int side);
+    void blindAnswerOrNextRound();
+
+    /** The blind test's random order: one generator for the life of the process, seeded randomly
+        on first use. */
+    static juce::Random& blindRandom();
+
+    gw::ui::TakeFigures takeFigures;
+    std::vector<std::int64_t> similarMoves; // start hops of the selected move's similar untouched moves
+    int hoverTarget = -1;                   // hover link in force: -1 none, 0..4 a filter, 10 Largest move row
+    juce::TextButton compactCardButton { "-" }; // built, never placed or shown
+
 private:
+    void wireReviewControls();
+    /** Hearing mode `mode` to the processor and the engine (atomic exchange, then the trims). */
+    void setHearing (int mode);
+    /** Places the move panel's controls on its page; `w`, `h` are the panel's size. */
+    void placeMovePage (const GainwrightProcessor::View* view, bool moveSelected, bool markSelected,
+                        bool protectSelected);
     void buildPanels();
     void buildHeader();
     void buildKnobs();
