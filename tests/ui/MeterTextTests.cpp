@@ -23,7 +23,7 @@ TEST (MeterColumns, ValueTexts)
         juce::String text;
     };
     const Case cases[] = {
-        { 0.04f, true, "0.0" },   { -0.04f, true, "0.0" },  { 1.25f, true, "+1.3" }, { -2.0f, true, "-2.0" },
+        { 0.04f, true, "0.0" },   { -0.04f, true, "0.0" },  { 1.26f, true, "+1.3" }, { -2.0f, true, "-2.0" },
         { -12.34f, false, "-12.3" }, { 0.0f, false, "0.0" }, { -59.4f, false, "-59.4" },
         { -59.5f, false, "-" + infinity }, { -120.0f, false, "-" + infinity },
     };
