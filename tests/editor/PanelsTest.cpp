@@ -361,6 +361,7 @@ TEST_F (Panels, PhotographsHeaderAndCardsInBothThemesAndTheVuPage)
         e->meterInShown = -21.4f;
         e->meterRideShown = 1.8f;
         e->meterOutShown = -19.6f;
+        e->aimDeltaShown = -1.5f; // as while the host plays just under the target
         const auto image = photographPanels (*e);
         EXPECT_EQ (image.getPixelAt (500, 5), e->look.theme.colour (0)) << theme;
         save (image, juce::String ("panels-") + juce::String (theme).toLowerCase() + ".png");
