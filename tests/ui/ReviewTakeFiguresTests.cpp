@@ -1,7 +1,7 @@
 // The window's take figures over hand-built plans and curves: counts, lengths, the largest move
 // and the average ride, and the cases where there is nothing to count.
 
-#include "tests/support/ViewBuilder.h"
+#include "ReviewTestSupport.h"
 #include "ui/review/TakeFigures.h"
 
 #include <gtest/gtest.h>
@@ -9,30 +9,7 @@
 namespace
 {
 constexpr std::int32_t hop = 480;
-
-/** A curve that holds `gain` over each of the hop ranges given, 0 elsewhere, with no fades. */
-std::shared_ptr<const gw::GainCurve> steps (std::vector<std::tuple<std::int64_t, std::int64_t, float>> ranges,
-                                            std::vector<gw::LockRange> locks = {})
-{
-    auto c = std::make_shared<gw::GainCurve>();
-    c->sampleRate = 48000.0;
-    c->hop = hop;
-    c->regionFade = 1;
-    c->shortFade = 1;
-    c->regions = { { 0, 1000000000 } };
-    c->zeroRanges = std::move (locks);
-    std::int64_t at = 0;
-    for (const auto& [a, b, gain] : ranges)
-    {
-        c->points.push_back ({ at, 0.0f });
-        c->points.push_back ({ a * hop - 1, 0.0f });
-        c->points.push_back ({ a * hop, gain });
-        c->points.push_back ({ b * hop - 1, gain });
-        at = b * hop;
-    }
-    c->points.push_back ({ at, 0.0f });
-    return c;
-}
+using reviewTest::stepCurve;
 } // namespace
 
 TEST (ReviewTakeFigures, NothingToCountLeavesEveryFigureAtZero)
@@ -83,7 +60,7 @@ TEST (ReviewTakeFigures, CountsMovesExpressionLocksAndTheLargestRide)
                        .segment (120, 130, 0.03f)                                         // too small to hear
                        .segment (130, 140, 0.0f, [] (gw::Segment& s) { s.withheldDb = 1.0f, s.cause = 3; })
                        .segment (140, 150, -3.0f, [] (gw::Segment& s) { s.cause = 4; }) // an accent evened
-                       .curve (steps ({ { 100, 110, 3.0f }, { 140, 150, -3.0f } }, { lock }))
+                       .curve (stepCurve ({ { 100, 110, 3.0f }, { 140, 150, -3.0f } }, hop, { lock }))
                        .build();
     const auto f = gw::ui::takeFiguresOf (v.get());
     EXPECT_DOUBLE_EQ (f.analyzedSeconds, 0.45);

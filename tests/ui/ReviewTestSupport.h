@@ -12,9 +12,42 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <tuple>
+#include <vector>
 
 namespace reviewTest
 {
+/** A curve that holds `gain` over each hop range given and 0 elsewhere, without fades. */
+inline std::shared_ptr<const gw::GainCurve> stepCurve (const std::vector<std::tuple<std::int64_t, std::int64_t, float>>& ranges,
+                                                       std::int32_t hop = 480, std::vector<gw::LockRange> locks = {})
+{
+    auto c = std::make_shared<gw::GainCurve>();
+    c->sampleRate = 48000.0;
+    c->hop = hop;
+    c->regionFade = 1;
+    c->shortFade = 1;
+    c->regions = { { 0, 1000000000 } };
+    c->zeroRanges = std::move (locks);
+    std::int64_t at = 0;
+    for (const auto& [a, b, gain] : ranges)
+    {
+        c->points.push_back ({ at, 0.0f });
+        c->points.push_back ({ a * hop - 1, 0.0f });
+        c->points.push_back ({ a * hop, gain });
+        c->points.push_back ({ b * hop - 1, gain });
+        at = b * hop;
+    }
+    c->points.push_back ({ at, 0.0f });
+    return c;
+}
+
+/** A mouse event of the main pointer over `c` at `p` (c's coordinates). */
+inline juce::MouseEvent pointerOver (juce::Component& c, juce::Point<int> p)
+{
+    return { juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &c, &c, juce::Time::getCurrentTime(), p.toFloat(), juce::Time::getCurrentTime(), 0, false };
+}
+
 struct ReviewRig
 {
     ReviewRig()
