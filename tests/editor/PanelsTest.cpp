@@ -144,6 +144,19 @@ TEST_F (Panels, AnalyzeRowCountsTheMovesWhileRiding)
     EXPECT_TRUE (drewText (glyphsOf (e->analyzeRow), sentence, 14.0f, false)) << sentence;
 }
 
+TEST_F (Panels, AnalyzeRowFollowsWhatIsHeardWithoutAStatusChange)
+{
+    analyseAndPoll();
+    EXPECT_TRUE (e->analyzeSentenceShown.contains (" moves on."));
+    e->hearingButtons[1].onClick(); // Original
+    e->timerCallback();
+    EXPECT_EQ (e->analyzeSentenceShown,
+               "Hearing the original, exactly as recorded. Switch Hearing to Ridden for Gainwright's moves.");
+    e->hearingButtons[2].onClick(); // Ridden
+    e->timerCallback();
+    EXPECT_TRUE (e->analyzeSentenceShown.contains (" moves on."));
+}
+
 TEST_F (Panels, FooterShowsCaptionsAndThePosition)
 {
     analyseAndPoll();

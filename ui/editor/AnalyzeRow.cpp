@@ -5,7 +5,7 @@
 
 #include "ui/look/TextPainters.h"
 
-void GainwrightEditor::paintAnalyzeRow (juce::Graphics& g)
+juce::String GainwrightEditor::analyzeSentenceNow() const
 {
     panelText::SentenceState s;
     s.status = processorRef.status.load();
@@ -16,10 +16,26 @@ void GainwrightEditor::paintAnalyzeRow (juce::Graphics& g)
     s.liftCount = takeFigures.liftCount;
     s.cutCount = takeFigures.cutCount;
     s.moveCount = takeFigures.moveCount;
+    return panelText::analyzeSentence (s);
+}
 
+void GainwrightEditor::followAnalyzeSentence()
+{
+    // The sentence follows what is heard and the take's counts as well as the status; the
+    // hearing buttons, Hear without and the decisions change it without a status change.
+    const auto now = analyzeSentenceNow();
+    if (now != analyzeSentenceShown)
+    {
+        analyzeSentenceShown = now;
+        analyzeRow.repaint();
+    }
+}
+
+void GainwrightEditor::paintAnalyzeRow (juce::Graphics& g)
+{
     g.setColour (look.theme.colour (12));
     g.setFont (paintFont (14.0f, false));
     const int width = juce::jmax (0, undoButton.getX() - 318);
-    g.drawFittedText (panelText::analyzeSentence (s), { 302, 0, width, analyzeRow.getHeight() },
+    g.drawFittedText (analyzeSentenceNow(), { 302, 0, width, analyzeRow.getHeight() },
                       juce::Justification::centredLeft, 2, 0.9f);
 }

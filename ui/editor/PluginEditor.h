@@ -308,6 +308,10 @@ public:
     /** The VU and Aim page of the move panel of content width `cw`; the move panel's painter
         calls it on that page. */
     void paintVuPage (juce::Graphics&, float cw);
+    /** The Analyze row's sentence for the processor's state now. */
+    juce::String analyzeSentenceNow() const;
+    /** A poll step: repaints the Analyze row when its sentence changed. */
+    void followAnalyzeSentence();
     /** Opens the guide card at card `card`'s section, closing the pop-ups first. */
     void openGuideAt (int card);
     void sourceRowClicked (int index);
@@ -317,6 +321,7 @@ public:
     juce::String outputKnobText (double value) const;
 
     std::function<juce::String (double)> outputKnobOwnText; // the text function the attachment installed
+    juce::String analyzeSentenceShown;
     juce::String guideSectionAsked;                          // the section the last help button asked for
 
 private:
