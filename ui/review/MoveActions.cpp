@@ -10,11 +10,6 @@
 
 namespace
 {
-bool validIndex (std::int32_t i, const std::vector<gw::LockRange>& ranges)
-{
-    return i >= 0 && (std::size_t) i < ranges.size();
-}
-
 bool holds (const gw::LockRange& r, std::int64_t p)
 {
     return r.start <= p && p < r.end;
@@ -26,7 +21,7 @@ void editSelectedProtect (GainwrightProcessor& processor, const TimelineView& ma
                           const std::function<bool (std::vector<gw::LockRange>&, std::int64_t)>& change)
 {
     const auto view = processor.loadView();
-    if (! validIndex (map.selectedProtect, view->protects))
+    if (! review::validIndex (map.selectedProtect, view->protects))
         return;
     const auto p = view->protects[(size_t) map.selectedProtect].start;
     const GainwrightProcessor::FairLock::Scoped hold (processor.editLock);
@@ -56,7 +51,7 @@ void GainwrightEditor::lockSelectedMove()
 void GainwrightEditor::unlockSelection()
 {
     const auto view = processorRef.loadView();
-    if (validIndex (timeline.selectedLock, view->locks))
+    if (review::validIndex (timeline.selectedLock, view->locks))
         processorRef.removeLockAt (view->locks[(size_t) timeline.selectedLock].start);
     else if (const auto* s = review::selectedSegment (view->plan.get(), timeline.selectedStart))
     {
