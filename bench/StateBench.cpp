@@ -101,3 +101,29 @@ static void BM_StateLoadRebuildOfTenMinuteTake (benchmark::State& s)
         p.rebuildNow();
 }
 BENCHMARK (BM_StateLoadRebuildOfTenMinuteTake)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+/** A project with 100,000 Protect marks and 100,000 decisions: saving must stay linear in them. */
+static void BM_StateSaveHundredThousandMarksAndDecisions (benchmark::State& s)
+{
+    gw::bench::ensureJuceInitialised();
+    gwtest::TempUserFolder home { "gw-state-bench-marks" };
+    GainwrightProcessor p;
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+        for (int i = 0; i < 100000; ++i)
+        {
+            p.edits.protects.push_back ({ (std::int64_t) i * 960, (std::int64_t) i * 960 + 480, i % 2 == 0 });
+            p.edits.decisions[(std::int64_t) i * 3] = (gw::Decision) (i % 4);
+        }
+    }
+    size_t bytes = 0;
+    for (auto _ : s)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        bytes = block.getSize();
+        benchmark::DoNotOptimize (block.getData());
+    }
+    s.counters["bytes"] = (double) bytes;
+}
+BENCHMARK (BM_StateSaveHundredThousandMarksAndDecisions)->Unit (benchmark::kMillisecond);

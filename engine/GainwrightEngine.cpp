@@ -74,6 +74,24 @@ bool anyRunaway (const float* const* channels, int numChannels, int numSamples) 
     return found != 0;
 }
 
+// The largest magnitude of sample i over the channels.
+float peakAcross (const float* const* channels, int numChannels, int i) noexcept
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        peak = std::max (peak, std::fabs (channels[ch][i]));
+    return peak;
+}
+
+// The aim boost, cut back where it would lift a sample that is `before` high (ride and output
+// applied) above the ceiling; never below 1, so the aim never cuts what ride and output made.
+float boostBelowCeiling (float boost, float before, float ceiling) noexcept
+{
+    if (before * boost <= ceiling)
+        return boost;
+    return std::max (1.0f, ceiling / before);
+}
+
 // A meter falls by at most 1.5 dB a block and rises at once.
 inline float meterStep (float previous, double meanSq) noexcept
 {
@@ -194,6 +212,7 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
         outputGain = outTarget;
         aimGain = aimTarget;
     }
+    const float ceiling = aimCeiling.load();
     const std::int64_t spanStart = aimSpanStart.load();
     const std::int64_t spanEnd = aimSpanEnd.load();
     const bool aimActive = rolling && spanEnd > spanStart && (aimDbNow != 0.0f || aimGain != 1.0f);
@@ -268,14 +287,18 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
         {
             const std::int64_t d = std::min (spanEnd - 1 - p, p - spanStart);
             const float f = d < aimFade ? (float) d / (float) aimFade : 1.0f;
+            float aimFactor = 1.0f;
             if (f == 1.0f && weight == 1.0f)
-                gain *= aimGain;
+                aimFactor = aimGain;
             else
             {
                 const float x = f * weight;
                 if (x != 0.0f)
-                    gain *= std::pow (aimGain, x);
+                    aimFactor = std::pow (aimGain, x);
             }
+            if (aimFactor > 1.0f && ceiling > 0.0f)
+                aimFactor = boostBelowCeiling (aimFactor, peakAcross (channels, numChannels, i) * gain, ceiling);
+            gain *= aimFactor;
         }
 
         if (gain != 1.0f)

@@ -74,6 +74,11 @@ public:
         aimSpanEnd.exchange (end);
     }
     void setHearingBypass (bool bypass) noexcept { hearingBypass.exchange (bypass); }
+    /** The sample peak (linear) that the aim trim's boost never takes the output above; 0 for
+        none. The trim is measured to stay below it, but the measurement is only as good as the
+        take behind it: audio that changed under a take too short for the stale-audio guard to
+        notice, or before it notices, would otherwise be lifted by up to 24 dB. */
+    void setAimCeiling (float linearPeak) noexcept { aimCeiling.exchange (linearPeak); }
 
     // Published values (any thread).
     float getRideDb() const noexcept { return rideDb.load (std::memory_order_relaxed); }
@@ -114,6 +119,7 @@ public:
     std::atomic<float> silenceDb { -50.0f };
     std::atomic<float> outputDb { 0.0f };
     std::atomic<float> aimDb { 0.0f };
+    std::atomic<float> aimCeiling { 0.0f };
     std::atomic<std::int64_t> aimSpanStart { 0 };
     std::atomic<std::int64_t> aimSpanEnd { 0 };
     std::int64_t aimFade = 960;

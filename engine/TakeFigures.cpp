@@ -45,6 +45,7 @@ TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve
     f.shareRidden = measured > 0 ? (float) ((double) ridden / (double) measured) : 0.0f;
     f.levelDb = measured > 0 && riddenFull > 0.0 ? (float) (10.0 * std::log10 (riddenFull / (double) measured)) : -120.0f;
     f.peakDb = riddenPeak > 0.0 ? (float) (20.0 * std::log10 (riddenPeak)) : -120.0f;
+    f.measuredHops = measured;
     return f;
 }
 

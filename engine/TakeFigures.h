@@ -16,6 +16,7 @@ struct TakeFigures
     float shareRidden = 0.0f;   // 0..1 of the measured hops ridden by 0.5 dB or more
     float levelDb = -120.0f;    // mean full-band level of the ridden take
     float peakDb = -120.0f;     // highest sample peak of the ridden take
+    std::int64_t measuredHops = 0; // hops above the silence threshold, the ones measured
 };
 
 /** Rides every hop of the take whose weighted power lies above the silence threshold through

@@ -184,12 +184,17 @@ void GainwrightProcessor::applyOutputAndAB()
     const float targetDb = padTarget ? -38.0f : -18.0f;
 
     const float level = riddenLevelDb.load();
-    const float peak = riddenPeakDb.load();
+    // No signal peaks below its mean level: a peak under the level (a damaged take) is not
+    // believed, so the limit still holds.
+    const float peak = std::max (riddenPeakDb.load(), level);
     float trim = targetDb - level;
-    const bool limited = peak > -100.0f && trim + peak > -3.0f && mode < 2;
+    const bool limited = peak > -100.0f && trim + peak > aimPeakLimitDb && mode < 2;
     if (limited)
-        trim = -3.0f - peak;
+        trim = aimPeakLimitDb - peak;
     trim = finite (trim) ? juce::jlimit (-36.0f, 24.0f, roundToTenth (trim)) : 0.0f;
+    // Rounding to 0.1 dB may land just above the limit; the step below keeps it.
+    if (limited && trim + peak > aimPeakLimitDb)
+        trim = juce::jmax (-36.0f, trim - 0.1f);
     aimTrimDb.store (trim);
     aimPeakLimited.store (limited && mode == 1);
 
@@ -204,6 +209,9 @@ void GainwrightProcessor::applyOutputAndAB()
     }
 
     engine.setAimSpan (aimStart.load(), aimEnd.load());
+    // The measured limit, held by the audio path as well: a take that no longer describes the
+    // audio under it must not lift that audio past the limit either.
+    engine.setAimCeiling (mode == 1 ? std::pow (10.0f, aimPeakLimitDb / 20.0f) : 0.0f);
     engine.setAimDb (finite (aim) ? aim : 0.0f);
     engine.setHearingBypass (hearingMode != 0);
 

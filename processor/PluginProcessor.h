@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Parameters.h"
+#include "StyleFile.h"
 
 #include "../engine/Frame.h"
 #include "../engine/GainCurve.h"
@@ -120,6 +121,12 @@ public:
     };
 
     static constexpr int maxUndoSteps = 200;
+
+    /** Hops above the silence threshold a take needs for an aim trim: the stale-audio guard
+        compares 12 hops with the take before it can tell that the audio changed. */
+    static constexpr std::int64_t aimMeasuredHopsAtLeast = 12;
+    /** The highest sample peak the aim trim keeps under "Line -18", in dBFS. */
+    static constexpr float aimPeakLimitDb = -3.0f;
 
     GainwrightProcessor();
     ~GainwrightProcessor() override;
@@ -253,6 +260,7 @@ public:
     // style writing
     gw::StyleStats styleSnapshot {};
     bool styleSnapshotValid = false;
+    gw::stylefile::LockRetries styleLockRetries; // writes that could not take the lock
 
     // tick
     std::atomic<bool> rebuildPending { false };

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "FloatNarrowing.h"
+#include "StateTextCheck.h"
 
 #include "../engine/EditRanges.h"
 
@@ -348,8 +349,8 @@ bool isStrictUtf8 (const std::uint8_t* s, size_t length) noexcept
     return true;
 }
 
-/** The XML of a state block, or nothing when it is not one: too short, no magic, XML that is not
-    well-formed or not whole.
+/** The XML of a state block, or nothing when it is not one: too short, no magic, text the parser
+    must not be given (see StateTextCheck.h), XML that is not well-formed or not whole.
     The length field is not trusted; the text runs to the first zero byte or the block's end. */
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
@@ -365,6 +366,10 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto length = strnlen (text, available);
 
     if (length > (size_t) std::numeric_limits<int>::max() || ! isStrictUtf8 (bytes + wrapperHeaderBytes, length))
+        return nullptr;
+    // The parser recurses per nested element on the host's thread: text that could take it too
+    // deep, or down a path that grows faster than the text, is refused before it starts.
+    if (gw::statetext::check (text, length) != gw::statetext::Verdict::readable)
         return nullptr;
     const auto xmlText = juce::String::fromUTF8 (text, (int) length);
 
@@ -455,15 +460,35 @@ juce::String themeFromOlderNumber (std::int64_t theme)
     return "Fernwick";
 }
 
+// The framework appends a child by walking the whole child list, so a list built front to back
+// costs time in the square of its length (100,000 marks took seconds). Children are therefore
+// added at the front, last one first: each addition is one step and the order is as written.
+
 void writeRanges (juce::XmlElement& parent, const char* tag, const std::vector<gw::LockRange>& ranges, bool withReview)
 {
-    for (const auto& r : ranges)
+    for (auto r = ranges.rbegin(); r != ranges.rend(); ++r)
     {
-        auto* e = parent.createNewChildElement (tag);
-        e->setAttribute ("s", juce::String (r.start));
-        e->setAttribute ("e", juce::String (r.end));
-        if (withReview && r.review)
+        auto* e = new juce::XmlElement (tag);
+        e->setAttribute ("s", juce::String (r->start));
+        e->setAttribute ("e", juce::String (r->end));
+        if (withReview && r->review)
             e->setAttribute ("r", 1);
+        parent.prependChildElement (e);
+    }
+}
+
+void writeDecisions (juce::XmlElement& parent, const gw::UserEdits& edits)
+{
+    for (auto entry = edits.decisions.rbegin(); entry != edits.decisions.rend(); ++entry)
+    {
+        const auto& [startHop, d] = *entry;
+        auto* e = new juce::XmlElement ("D");
+        e->setAttribute ("f", juce::String (startHop));
+        e->setAttribute ("d", (int) d);
+        if (d == gw::decisionCustom)
+            if (const auto a = edits.amounts.find (startHop); a != edits.amounts.end())
+                e->setAttribute ("a", (double) a->second);
+        parent.prependChildElement (e);
     }
 }
 
@@ -563,16 +588,7 @@ void GainwrightProcessor::getStateInformation (juce::MemoryBlock& destData)
         writeRanges (*choruses, "C", edits.choruses, false);
     }
 
-    auto* decisions = root.createNewChildElement ("Decisions");
-    for (const auto& [startHop, d] : edits.decisions)
-    {
-        auto* e = decisions->createNewChildElement ("D");
-        e->setAttribute ("f", juce::String (startHop));
-        e->setAttribute ("d", (int) d);
-        if (d == gw::decisionCustom)
-            if (const auto a = edits.amounts.find (startHop); a != edits.amounts.end())
-                e->setAttribute ("a", (double) a->second);
-    }
+    writeDecisions (*root.createNewChildElement ("Decisions"), edits);
 
     writeWrapper (root, frameRecords (take), destData);
 }

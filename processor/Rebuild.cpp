@@ -94,7 +94,9 @@ void GainwrightProcessor::rebuildNow()
     aimEnd.store (span.end);
     riddenLevelDb.store (figures.levelDb);
     riddenPeakDb.store (figures.peakDb);
-    aimValid.store (figures.levelDb > -100.0f);
+    // A take too short for the stale-audio guard to compare against what plays cannot vouch for
+    // the audio under it: it gives no aim trim.
+    aimValid.store (figures.levelDb > -100.0f && figures.measuredHops >= aimMeasuredHopsAtLeast);
 
     next->plan = plan;
     next->curve = curve;

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "FloatNarrowing.h"
+#include "StyleFileLock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,54 @@ bool isNumber (const juce::var& v) noexcept { return v.isInt() || v.isInt64() ||
 
 using gw::numbers::toFloat;
 
-juce::InterProcessLock& processWideFileLock()
+std::unique_ptr<gw::stylefile::SharedLock>& lockInUse()
 {
-    static juce::InterProcessLock lock (gw::stylefile::lockName);
+    static std::unique_ptr<gw::stylefile::SharedLock> lock;
     return lock;
+}
+
+gw::stylefile::SharedLock& processWideFileLock()
+{
+    auto& lock = lockInUse();
+    if (lock == nullptr)
+        lock = std::make_unique<gw::stylefile::SharedLock> (gw::stylefile::defaultLockFile (gw::stylefile::lockName));
+    return *lock;
+}
+
+constexpr juce::int64 staleTemporaryMilliseconds = 60 * 1000;
+
+/** Temporary files of earlier writes that died before they could replace the target. A minute is
+    far longer than any write takes, so a file that old belongs to no live writer. */
+void removeStaleTemporaries (const juce::File& file)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto pattern = file.getFileNameWithoutExtension() + "_temp*" + file.getFileExtension();
+    for (const auto& candidate : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, pattern))
+        if (gw::stylefile::isTemporaryOf (file, candidate.getFileName())
+            && (now - candidate.getLastModificationTime()).inMilliseconds() > staleTemporaryMilliseconds)
+            candidate.deleteFile();
+}
+
+/** Moves an unreadable style file aside under a name that says so; false when it stays. */
+bool keepAside (const juce::File& file)
+{
+    auto aside = file.getSiblingFile (gw::stylefile::keepAsideName (file, juce::Time::getCurrentTime()));
+    if (aside.exists())
+        aside = aside.getNonexistentSibling (false);
+    if (! file.moveFileTo (aside))
+    {
+        // Tried again at every write: said once.
+        static juce::String saidFor;
+        if (saidFor == file.getFullPathName())
+            return false;
+        saidFor = file.getFullPathName();
+        juce::Logger::writeToLog ("Gainwright: the style file " + file.getFullPathName()
+                                  + " cannot be read and cannot be moved aside; learned style is not saved until it is fixed");
+        return false;
+    }
+    juce::Logger::writeToLog ("Gainwright: the style file " + file.getFullPathName() + " could not be read; it was kept as "
+                              + aside.getFullPathName() + " and a new one was started");
+    return true;
 }
 
 juce::var newObject() { return juce::var (new juce::DynamicObject()); }
@@ -92,9 +137,45 @@ Pooled pool (const juce::var& root, const juce::String& ownId)
     return result;
 }
 
+bool readableStyleText (const juce::String& text)
+{
+    const auto parsed = juce::JSON::parse (text);
+    auto* object = parsed.getDynamicObject();
+    if (object == nullptr)
+        return false;
+    return ! object->hasProperty ("songs") || object->getProperty ("songs").getDynamicObject() != nullptr;
+}
+
+juce::String keepAsideName (const juce::File& file, juce::Time when)
+{
+    return file.getFileNameWithoutExtension() + "-unreadable-" + when.formatted ("%Y%m%d-%H%M%S") + file.getFileExtension();
+}
+
+bool isTemporaryOf (const juce::File& file, const juce::String& name)
+{
+    // The framework names them after the target: its name, "_temp", a random hexadecimal number
+    // (with a number appended when that name was taken), its extension.
+    const auto start = file.getFileNameWithoutExtension() + "_temp";
+    const auto extension = file.getFileExtension();
+    if (! name.startsWith (start) || ! name.endsWith (extension) || name.length() <= start.length() + extension.length())
+        return false;
+    return name.substring (start.length(), name.length() - extension.length()).containsOnly ("0123456789abcdefABCDEF_");
+}
+
 bool writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats)
 {
-    auto root = GainwrightProcessor::readStyleJson (file);
+    // An existing file that does not read (cut short, emptied, another shape) may still hold
+    // every other song: it is kept, never overwritten.
+    auto root = newObject();
+    if (file.existsAsFile())
+    {
+        const auto text = file.loadFileAsString();
+        if (readableStyleText (text))
+            root = juce::JSON::parse (text);
+        else if (! keepAside (file))
+            return false;
+    }
+
     auto* object = root.getDynamicObject();
     object->setProperty ("v", 1);
     if (object->getProperty ("songs").getDynamicObject() == nullptr)
@@ -121,19 +202,49 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
         text = text.replaceFirstOccurrenceOf (juce::JSON::toString (juce::var (marker)), songEntryText (stats));
     if (! temporary.getFile().replaceWithText (text, false, false, "\r\n"))
         return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return false;
+    removeStaleTemporaries (file);
+    return true;
+}
+
+bool LockRetries::shouldTry (const gw::StyleStats& stats) const noexcept
+{
+    return ! (gaveUp && stats == givenUp);
+}
+
+bool LockRetries::failed (const gw::StyleStats& stats) noexcept
+{
+    if (++failures < lockAttemptsAtMost)
+        return false;
+    failures = 0;
+    gaveUp = true;
+    givenUp = stats;
+    return true;
+}
+
+void LockRetries::succeeded() noexcept
+{
+    failures = 0;
+    gaveUp = false;
+}
+
+void useLockFile (const juce::File& lockFile)
+{
+    lockInUse() = lockFile == juce::File() ? nullptr : std::make_unique<SharedLock> (lockFile);
 }
 
 ScopedWriteLock::ScopedWriteLock()
 {
-    // Waits as long as another process writes; a lock file that cannot be made is not a reason to
-    // stop learning, and the rename keeps the file whole either way.
-    processWideFileLock().enter (-1);
-    GainwrightProcessor::styleFileGuard().enter();
+    isHeld = processWideFileLock().enter();
+    if (isHeld)
+        GainwrightProcessor::styleFileGuard().enter();
 }
 
 ScopedWriteLock::~ScopedWriteLock()
 {
+    if (! isHeld)
+        return;
     GainwrightProcessor::styleFileGuard().exit();
     processWideFileLock().exit();
 }
@@ -183,7 +294,21 @@ void GainwrightProcessor::writeStyleIfChanged()
     if (styleId.isEmpty())
         return;
 
+    if (! styleLockRetries.shouldTry (stats))
+        return;
+
+    // Never unlocked: another process's write in between would lose its song or this one.
     const gw::stylefile::ScopedWriteLock writeLock;
+    if (! writeLock.held())
+    {
+        if (styleLockRetries.failed (stats))
+            juce::Logger::writeToLog ("Gainwright: the style file's lock (" + juce::String (gw::stylefile::lockName)
+                                      + ") could not be taken " + juce::String (gw::stylefile::lockAttemptsAtMost)
+                                      + " times in a row; this song's learned style is not saved until it changes");
+        return;
+    }
+    styleLockRetries.succeeded();
+
     if (gw::stylefile::writeSong (file, styleId, stats))
     {
         styleSnapshot = stats;

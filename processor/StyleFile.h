@@ -29,13 +29,51 @@ Pooled pool (const juce::var& root, const juce::String& ownId);
 
 /** Read-modify-write of one song's entry: stores `stats` under `songId` when anything is counted,
     removes the entry otherwise; other songs and unknown members stay as read. Written as one line
-    through a temporary file beside the target that then replaces it. Callers hold the write lock.
-    Returns true when the target was replaced. */
+    through a temporary file beside the target that then replaces it. An existing file that does
+    not read as a style file is first kept aside (see keepAsideName) and a fresh one started, so no
+    song in it is lost; when it cannot be moved nothing is written. After a successful write,
+    temporary files of earlier writes that were cut short (older than a minute) are removed.
+    Callers hold the write lock. Returns true when the target was replaced. */
 bool writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats);
 
-/** Held around every write of the style file: the inter-process lock, then the process-wide
-    critical section. One lock object serves the whole process: POSIX file locks belong to the
-    process, so a second object closing its handle would free the lock under the first. */
+/** Whether the text of an existing style file can be read and written back without losing a
+    song: a JSON object whose "songs", when present, is an object. */
+bool readableStyleText (const juce::String& text);
+
+/** The name an unreadable style file is kept under beside itself: "style.json" becomes
+    "style-unreadable-20261231-142500.json" (local time of `when`). */
+juce::String keepAsideName (const juce::File& file, juce::Time when);
+
+/** Whether `name` is that of a temporary file a write of `file` makes beside it. */
+bool isTemporaryOf (const juce::File& file, const juce::String& name);
+
+/** A lock that cannot be had: after how many attempts in a row (one every 15 ticks) a write
+    gives up on the statistics it was to write. */
+inline constexpr int lockAttemptsAtMost = 8;
+
+/** Counts the writes that could not take the lock. After lockAttemptsAtMost of them in a row
+    the statistics at hand are given up (with a note in the log); statistics that differ from
+    those start over. */
+class LockRetries
+{
+public:
+    /** False while `stats` are the statistics given up on. */
+    bool shouldTry (const gw::StyleStats& stats) const noexcept;
+    /** A write of `stats` did not get the lock; true when this gives up on them. */
+    bool failed (const gw::StyleStats& stats) noexcept;
+    void succeeded() noexcept;
+
+    int failuresInARow() const noexcept { return failures; }
+
+private:
+    int failures = 0;
+    bool gaveUp = false;
+    gw::StyleStats givenUp {};
+};
+
+/** Held around every write of the style file: the inter-process lock (waiting while another
+    process writes), then the process-wide critical section. A lock that cannot be had is not
+    held, and the write must not go ahead. */
 class ScopedWriteLock
 {
 public:
@@ -43,5 +81,14 @@ public:
     ~ScopedWriteLock();
     ScopedWriteLock (const ScopedWriteLock&) = delete;
     ScopedWriteLock& operator= (const ScopedWriteLock&) = delete;
+
+    bool held() const noexcept { return isHeld; }
+
+private:
+    bool isHeld = false;
 };
+
+/** Puts the inter-process lock on another file (tests use one in their own folder; an empty
+    file restores the usual place). Only while no write runs. */
+void useLockFile (const juce::File& lockFile);
 } // namespace gw::stylefile

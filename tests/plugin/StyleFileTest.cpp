@@ -1,55 +1,13 @@
 // The per-user paths, the style file's reader and pooling, and the tick's style write.
-#include "processor/PluginProcessor.h"
+#include "StyleFileTestSupport.h"
 #include "processor/StyleFile.h"
-#include "tests/support/TempUserFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
-namespace
-{
-/** A private HOME with the settings and style files inside it; restores nothing it did not set. */
-struct StyleFolder : gwtest::TempUserFolder
-{
-    StyleFolder() : TempUserFolder ("gw-style") {}
-
-    juce::File style() const { return folder.getChildFile ("style.json"); }
-    void writeStyle (const juce::String& json) const { ASSERT_TRUE (style().replaceWithText (json)); }
-};
-
-gw::StyleStats stats (std::initializer_list<gw::StylePair> pairs)
-{
-    gw::StyleStats s {};
-    size_t i = 0;
-    for (const auto& p : pairs)
-        s[i++] = p;
-    return s;
-}
-
-/** Publishes a View whose plan carries the given style statistics, as a rebuild would. */
-void publishPlanStyle (GainwrightProcessor& p, const gw::StyleStats& style)
-{
-    auto plan = std::make_shared<gw::Plan>();
-    plan->style = style;
-    auto view = std::make_shared<GainwrightProcessor::View>();
-    view->plan = plan;
-    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
-    p.storeView (view);
-}
-
-void tickWrite (GainwrightProcessor& p)
-{
-    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
-    p.writeStyleIfChanged();
-}
-
-int filesIn (const juce::File& folder)
-{
-    return folder.getNumberOfChildFiles (juce::File::findFiles, "*");
-}
-} // namespace
+using namespace gwstyle;
 
 // ---- paths ------------------------------------------------------------------------------
 

@@ -34,6 +34,8 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
     buildMenuAndSourceList();
     buildReviewControls();
     buildTour();
+    wireReviewControls();
+    wireCardsAndSourceList();
 
     tooltipWindow.setAlwaysOnTop (true);
     tooltipWindow.setOpaque (false);

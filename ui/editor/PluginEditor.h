@@ -6,6 +6,8 @@
 #include "ui/look/Painted.h"
 #include "ui/look/ResizeGrip.h"
 #include "ui/look/map/TimelineView.h"
+#include "ui/review/TakeFigures.h"
+#include "ui/editor/PanelTexts.h"
 #include "updater/LogoButton.h"
 #include "updater/UpdateBanner.h"
 
@@ -14,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -254,7 +257,92 @@ public:
     bool movePanelShown = false;
     int movePanelAlphaByte = 255;
 
+    // ---- move review (ui/review/): placement and pages, refresh, actions, filters and hover
+    // links, hearing and the blind test; members after the controls they act on ------------
+    void showChorus (int index);
+    void showVu (bool open);
+    void showStyle (bool ignored);
+    void refreshFilterButtons();
+    void hoverLink (juce::Component* c, juce::Point<int> p);
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    // the controls' handlers, called by their onClick (and by the keys)
+    void decide (gw::Decision d);
+    void lockSelectedMove();
+    void unlockSelection();
+    void unprotectSelection();
+    void keepProtectHere();
+    void backToThisTake();
+    void amountChanged (double value, bool mouseDown);
+    void hearWithoutClicked();
+    void sameForSimilarHovered();
+    void sameForSimilarClicked();
+    void undoClicked();
+    void redoClicked();
+    void filterClicked (int filter);
+    void smallMovesClicked();
+    void yourStyleClicked();
+    void characterClicked (int character);
+    void hearingClicked (int mode);
+    void listenToBlindSide (int side);
+    void blindAnswerOrNextRound();
+
+    /** The blind test's random order: one generator for the life of the process, seeded randomly
+        on first use. */
+    static juce::Random& blindRandom();
+
+    gw::ui::TakeFigures takeFigures;
+    std::vector<std::int64_t> similarMoves; // start hops of the selected move's similar untouched moves
+    int hoverTarget = -1;                   // hover link in force: -1 none, 0..4 a filter, 10 Largest move row
+    juce::TextButton compactCardButton { "-" }; // built, never placed or shown
+
+    // ---- header and steps, Analyze row, footer, knob cards, Output card and its meters, Source
+    // list, VU page (ui/editor/Header.cpp, AnalyzeRow.cpp, Footer.cpp, KnobCards.cpp,
+    // SourceList.cpp; ui/review/OutputMeters.cpp, VuPage.cpp) ------------------------------------
+    /** What the header's steps read from the processor, the take figures and the map. */
+    panelText::StepState stepState() const;
+    /** One step circle of the header in its look (0 done, 1 current, 2 pending); returns the x
+        where the step's label begins. */
+    float paintStepCircle (juce::Graphics&, float x, float centreY, int step, int look) const;
+    /** The Output card under its subtitle: the IN, RIDE and OUT columns, the Aim band and tick
+        and the Aim tab; `W` the card's width. */
+    void paintOutputMeters (juce::Graphics&, float W, int aimMode);
+    /** One meter column of the Output card (0 IN, 1 RIDE, 2 OUT), in the card's pixels. */
+    void paintMeterColumn (juce::Graphics&, int column, const juce::String& label, float valueDb, bool rideColumn,
+                           float columnWidth) const;
+    /** The Aim tab drawn in `r` (card pixels). */
+    void paintAimTab (juce::Graphics&, juce::Rectangle<float> r, int aimMode) const;
+    /** The VU meter's face; the needle's value in VU, the target in dBFS (only printed). */
+    void paintVuFace (juce::Graphics&, juce::Rectangle<float> face, float needleDb, float targetDb) const;
+    /** The VU and Aim page of the move panel of content width `cw`; the move panel's painter
+        calls it on that page. */
+    void paintVuPage (juce::Graphics&, float cw);
+    /** The Analyze row's sentence for the processor's state now. */
+    juce::String analyzeSentenceNow() const;
+    /** A poll step: repaints the Analyze row when its sentence changed. */
+    void followAnalyzeSentence();
+    /** Opens the guide card at card `card`'s section, closing the pop-ups first. */
+    void openGuideAt (int card);
+    void sourceRowClicked (int index);
+    void outputKnobTouched();
+    void aimButtonClicked (int mode);
+    /** The Output knob's value text: the Aim trim while Aim sets it, else the knob's own text. */
+    juce::String outputKnobText (double value) const;
+
+    std::function<juce::String (double)> outputKnobOwnText; // the text function the attachment installed
+    juce::String analyzeSentenceShown;
+    juce::String guideSectionAsked;                          // the section the last help button asked for
+
 private:
+    void wireReviewControls();
+    /** The knob cards' help buttons, the Output knob and Aim controls, the Source rows. */
+    void wireCardsAndSourceList();
+    /** Hearing mode `mode` to the processor and the engine (atomic exchange, then the trims). */
+    void setHearing (int mode);
+    /** Places and shows the move and mark pages' controls for the selection worked out by placeInspector. */
+    void placeMovePage (const GainwrightProcessor::View* view, bool moveSelected, bool markSelected,
+                        bool protectSelected);
     void buildPanels();
     void buildHeader();
     void buildKnobs();

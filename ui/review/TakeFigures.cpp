@@ -1,0 +1,100 @@
+#include "ui/review/TakeFigures.h"
+
+#include <cmath>
+
+namespace gw::ui
+{
+namespace
+{
+/** Below this a gain is not heard: the segment does not act. */
+constexpr float audibleDb = 0.05f;
+
+/** The expressive causes: soft, whispered, accent, build-up, repeating, held peak, emphasis.
+    Level differences of the microphone kind (causes 1 and 5) are no expression. */
+bool expressiveCause (std::int32_t cause)
+{
+    return cause == 2 || cause == 3 || cause == 4 || (cause >= 6 && cause <= 9);
+}
+
+std::int64_t hopCentre (std::int64_t j, std::int64_t h) { return j * h + h / 2; }
+
+/** Share of the segment's hops whose centre lies under no Lock mark of the curve. */
+double unlockedShare (const gw::Segment& s, const gw::GainCurve& curve, std::int64_t h)
+{
+    const std::int64_t length = s.end - s.start;
+    if (h < 1 || length < 1)
+        return 0.0;
+    if (curve.zeroRanges.empty())
+        return 1.0;
+    std::int64_t free = 0;
+    for (std::int64_t j = s.start; j < s.end; ++j)
+        if (! curve.inZeroRange (hopCentre (j, h)))
+            ++free;
+    return (double) free / (double) length;
+}
+} // namespace
+
+TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
+{
+    TakeFigures f;
+    if (view == nullptr || view->plan == nullptr || ! (view->sampleRate > 0.0))
+        return f;
+
+    const auto& plan = *view->plan;
+    const std::int64_t h = view->hop;
+
+    std::int64_t playedHops = 0;
+    for (const auto& [start, end] : plan.played)
+        playedHops += end - start;
+    f.analyzedSeconds = (double) h * (double) playedHops / view->sampleRate;
+    f.gapCount = plan.played.empty() ? 0 : (std::int32_t) plan.played.size() - 1;
+    f.phraseCount = (std::int32_t) plan.phrases.size();
+
+    for (const auto& s : plan.segments)
+        if (s.withheldDb != 0.0f && std::abs (s.appliedDb) < audibleDb)
+            ++f.leftAloneCount;
+
+    if (view->curve == nullptr)
+        return f;
+    const auto& curve = *view->curve;
+
+    double sum = 0.0;
+    std::int64_t hops = 0;
+    float best = 0.0f;
+    std::int64_t bestHop = 0;
+    for (const auto& s : plan.segments)
+    {
+        const bool acts = unlockedShare (s, curve, h) > 0.0 && std::abs (s.appliedDb) >= audibleDb;
+
+        if (gw::isMove (s))
+        {
+            ++f.moveCount;
+            if (acts)
+                ++(s.appliedDb > 0.0f ? f.liftCount : f.cutCount);
+            else if (std::abs (s.appliedDb) >= audibleDb)
+                ++f.lockedMoveCount;
+        }
+
+        if (s.role == 0 && (s.isProtected != 0 || expressiveCause (s.cause)))
+            ++(acts ? f.expressionPartlyCount : f.expressionKeptCount);
+
+        std::size_t hint = 0;
+        for (std::int64_t j = s.start; j < s.end; ++j)
+        {
+            const float g = curve.gainDbAt (hopCentre (j, h), hint);
+            sum += std::abs ((double) g);
+            ++hops;
+            if (std::abs (g) > std::abs (best))
+            {
+                best = g;
+                bestHop = j;
+            }
+        }
+    }
+
+    f.averageRideDb = hops > 0 ? (float) (sum / (double) hops) : 0.0f;
+    f.largestMoveDb = best;
+    f.largestMoveSeconds = (double) bestHop * (double) h / view->sampleRate;
+    return f;
+}
+} // namespace gw::ui
