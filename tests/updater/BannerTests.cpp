@@ -308,7 +308,8 @@ TEST_F (Banner, StatesArePhotographed)
 {
     fernwick::setNonMacOSVersion ("11.0");
     const auto longMessage = "Nothing was installed: the installer is signed by someone else (Developer ID Installer: "
-                             "Somebody Else Ltd (ZZZZZ99999)). The file is in /Users/someone/Downloads/Fernwick Updates.";
+                             "Somebody Else Ltd (ZZZZZ99999)). The file is in /Users/someone-with-a-long-name/Downloads/Fernwick "
+                             "Updates/and/a/folder/that/goes/on/and/on.";
     const juce::var states[] = {
         infoEvent (installable, true),
         infoEvent ("1.9.0", true),

@@ -377,7 +377,8 @@ TEST_F (Install, ClosingTheWindowDuringADownloadStopsTheJobSilentlyAndReleasesEv
 {
     const auto bytes = packageBytes (1024 * 1024);
     server.writeFile ("pkg.bin", bytes);
-    offer ("/slow/pkg.bin", sha256Text (bytes), bytes.length());
+    // A version of its own: test processes running beside this one lock 1.9.0.
+    offer ("/slow/pkg.bin", sha256Text (bytes), bytes.length(), "1.9.3");
     const auto downloads = updater->downloadFolder;
 
     updater->install();
@@ -395,8 +396,8 @@ TEST_F (Install, ClosingTheWindowDuringADownloadStopsTheJobSilentlyAndReleasesEv
     EXPECT_TRUE (downloads.findChildFiles (juce::File::findFiles, false, "*").isEmpty());
 
     const juce::ScopedLock sl (fernwick::InProcessClaims::get().lock);
-    EXPECT_FALSE (fernwick::InProcessClaims::get().held.contains ("FernwickUpdate-Gainwright-1.9.0.pkg"));
-    fernwick::PackageLock lock ("FernwickUpdate-Gainwright-1.9.0.pkg");
+    EXPECT_FALSE (fernwick::InProcessClaims::get().held.contains ("FernwickUpdate-Gainwright-1.9.3.pkg"));
+    fernwick::PackageLock lock ("FernwickUpdate-Gainwright-1.9.3.pkg");
     EXPECT_EQ (lock.enter (0), fernwick::PackageLock::Entry::entered) << "the inter-process lock was left";
 }
 

@@ -4,6 +4,7 @@
 // (logo-dot.png beside the test binary).
 #include "UpdaterTestSupport.h"
 
+#include "tests/support/RealWindow.h"
 #include "tests/ui/LookTestSupport.h"
 
 using updatertest::FeedServer;
@@ -192,6 +193,8 @@ TEST_F (Logo, AControlClickOrARightClickOpensTheMenuNotThePage)
     const char* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == 0)
         GTEST_SKIP() << "the menu needs a display: run through scripts/with-xvfb.sh";
+    // Windows of test processes running beside this one would take the menu's focus away.
+    const gwtest::PointerLock pointer (display);
 
     juce::Component window;
     fernwick::LogoButton logo (gainwright, {});
@@ -205,11 +208,13 @@ TEST_F (Logo, AControlClickOrARightClickOpensTheMenuNotThePage)
     for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier),
                        juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier) })
     {
+        const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
         logo.mouseUp (lookTest::mouseEvent (logo, { 5.0f, 5.0f }, { 5.0f, 5.0f }, mods));
-        pumpFor (200);
+        EXPECT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windowsBefore; }, 3000))
+            << "a menu window opened";
         EXPECT_TRUE (pagesOpened().isEmpty());
-        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu was open";
-        pumpFor (100);
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == windowsBefore; }, 3000);
     }
     window.removeFromDesktop();
 }
