@@ -32,9 +32,10 @@ struct UpdaterHookup : ::testing::Test
         return e;
     }
 
+    /** At twice the size, so the dot can be made out. */
     static void photograph (juce::Component& c, juce::Rectangle<int> area, const juce::String& name)
     {
-        const auto image = c.createComponentSnapshot (area, true, 1.0f);
+        const auto image = c.createComponentSnapshot (area, true, 2.0f);
         const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
         file.deleteFile();
         juce::FileOutputStream out (file);

@@ -14,9 +14,7 @@ namespace
 {
 juce::var infoEvent (const juce::String& feedEntry, bool automatic, bool skipped = false)
 {
-    auto info = fernwick::parseUpdates (updatertest::feedWith (feedEntry.upToFirstOccurrenceOf ("|", false, false),
-                                                               feedEntry.fromFirstOccurrenceOf ("|", false, false)),
-                                        gainwright);
+    auto info = updatertest::answerFor (feedEntry);
     info.skipped = skipped;
     auto event = info.toVar();
     event.getDynamicObject()->setProperty ("auto", automatic);
@@ -59,10 +57,7 @@ struct Banner : ::testing::Test
     void offer (const juce::String& feedEntry)
     {
         const juce::ScopedLock sl (updater.core->lock);
-        updater.core->cachedInfo = fernwick::parseUpdates (
-            updatertest::feedWith (feedEntry.upToFirstOccurrenceOf ("|", false, false),
-                                   feedEntry.fromFirstOccurrenceOf ("|", false, false)),
-            gainwright);
+        updater.core->cachedInfo = updatertest::answerFor (feedEntry);
     }
 
     const updatertest::ScopedEnvironment domain { fernwick::makerDomainVariable, "fernwick.example" };

@@ -299,7 +299,6 @@ TEST_F (Install, APackageAlreadyThereIsUsedOnlyWhenItsChecksumIsRight)
 TEST_F (Install, InstallRefusesWhatItCannotInstall)
 {
     fernwick::setNonMacOSVersion ("11.2");
-    const auto sha = sha256Text ("x");
     const struct
     {
         const char* name;
@@ -321,11 +320,7 @@ TEST_F (Install, InstallRefusesWhatItCannotInstall)
         log.events.clear();
         {
             const juce::ScopedLock sl (updater->core->lock);
-            updater->core->cachedInfo = c.feedEntry.isEmpty()
-                ? fernwick::UpdateInfo()
-                : fernwick::parseUpdates (updatertest::feedWith (c.feedEntry.upToFirstOccurrenceOf ("|", false, false),
-                                                                 c.feedEntry.fromFirstOccurrenceOf ("|", false, false)),
-                                          gainwright);
+            updater->core->cachedInfo = c.feedEntry.isEmpty() ? fernwick::UpdateInfo() : updatertest::answerFor (c.feedEntry);
         }
         updater->install();
         EXPECT_FALSE (installing()) << c.name;
@@ -339,7 +334,6 @@ TEST_F (Install, InstallRefusesWhatItCannotInstall)
             EXPECT_EQ (requests[0].target, server.root() + "/plugins/gainwright.html");
         }
     }
-    juce::ignoreUnused (sha);
     EXPECT_TRUE (server.requests().isEmpty());
 }
 
