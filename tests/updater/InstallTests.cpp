@@ -389,8 +389,7 @@ TEST_F (Install, ClosingTheWindowDuringADownloadStopsTheJobSilentlyAndReleasesEv
         EXPECT_EQ (e["type"].toString(), "progress") << "no final event once the window is gone";
     EXPECT_TRUE (downloads.findChildFiles (juce::File::findFiles, false, "*").isEmpty());
 
-    const juce::ScopedLock sl (fernwick::InProcessClaims::get().lock);
-    EXPECT_FALSE (fernwick::InProcessClaims::get().held.contains ("FernwickUpdate-Gainwright-1.9.3.pkg"));
+    EXPECT_FALSE (fernwick::InProcessClaims::get().isHeld ("FernwickUpdate-Gainwright-1.9.3.pkg"));
     fernwick::PackageLock lock ("FernwickUpdate-Gainwright-1.9.3.pkg");
     EXPECT_EQ (lock.enter (0), fernwick::PackageLock::Entry::entered) << "the inter-process lock was left";
 }
