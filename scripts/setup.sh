@@ -13,10 +13,15 @@ PACKAGES=(
     libgl-dev lv2-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev python3
-    # window tests run under a virtual display with a small window manager
-    xvfb xauth evilwm libxtst6
+    # the updater's TLS test: a throwaway certificate authority, trusted over the system's bundle
+    openssl ca-certificates
+    # window tests run under a virtual display with a small window manager, which needs an X
+    # core font (a minimal system has none, and --no-install-recommends drops them)
+    xvfb xauth evilwm libxtst6 xfonts-base
     # the LV2 smoke test: a real host under a JACK server with the dummy driver
     jalv jackd2 jack-tools jack-capture sox
+    # the install check finds the installed LV2 the way hosts do
+    lilv-utils
 )
 
 missing=()

@@ -5,6 +5,9 @@
 # command's exit status.
 #
 # usage: scripts/with-xvfb.sh COMMAND [ARGS...]
+#
+# Exit status 2 means the test environment is broken, not that a test failed: Xvfb or the window
+# manager could not start (their own messages are printed), or the command line was empty.
 set -u
 
 if [ $# -eq 0 ]; then
@@ -49,14 +52,21 @@ fi
 
 export DISPLAY=":$(tr -d '[:space:]' < "$work/display")"
 
-# evilwm asks for the font "variable" unless told otherwise, which only the 75 and 100 dpi
-# font packages provide; "fixed" comes with the base fonts the X server always has.
+# evilwm is given the core font "fixed" (xfonts-base, and built into Xvfb): its default
+# "variable" names a Helvetica that only the optional 75 and 100 dpi font packages carry. Without
+# a font it exits at once, and windows then die with X errors.
 evilwm -fn fixed > "$work/wm.log" 2>&1 &
 wm_pid=$!
+
+# Give it time to take the display (or to fail), then make sure it is still there.
 sleep 0.3
 if ! kill -0 "$wm_pid" 2> /dev/null; then
-    echo "$0: the window manager did not start" >&2
-    cat "$work/wm.log" >&2
+    wait "$wm_pid" 2> /dev/null
+    wm_status=$?
+    wm_pid=""
+    echo "$0: the window manager (evilwm) exited at start with status $wm_status; its output:" >&2
+    sed 's/^/    /' "$work/wm.log" >&2
+    echo "$0: broken test environment (scripts/setup.sh installs evilwm and the X core fonts)" >&2
     exit 2
 fi
 

@@ -11,12 +11,16 @@ import argparse
 import json
 import math
 import os
+import pty
+import random
 import re
+import resource
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import wave
 
 # The eleven parameters as the processor declares them: ID, name, default, range, default text.
@@ -169,10 +173,11 @@ def case_cli(ctx):
         (("capture", take, "--block", "0"), 2, "--block needs a whole number"),
         (("capture", take, "--speed", "-1"), 2, "--speed needs a number"),
         (("capture", take, "--bogus"), 2, "unknown option"),
-        (("capture", take, "--set", "nothing", "--speed", "0"), 1, "--set needs id=value"),
-        (("capture", take, "--set", "volume=3", "--speed", "0"), 1, "no parameter \"volume\""),
-        (("capture", take, "--set", "ride=200", "--speed", "0"), 1, "must lie in 0 .. 100"),
-        (("capture", take, "--set", "source=Kazoo", "--speed", "0"), 1, "no choice \"Kazoo\""),
+        # A bad --set is a bad command line, refused before anything plays.
+        (("capture", take, "--set", "nothing", "--speed", "0"), 2, "--set needs id=value"),
+        (("capture", take, "--set", "volume=3", "--speed", "0"), 2, "no parameter \"volume\""),
+        (("capture", take, "--set", "ride=200", "--speed", "0"), 2, "must lie in 0 .. 100"),
+        (("capture", take, "--set", "source=Kazoo", "--speed", "0"), 2, "no choice \"Kazoo\""),
         (("play", take, ctx.path("o.wav")), 2, "play needs --state-in"),
         (("play", take, ctx.path("o.wav"), "--state-in", ctx.path("none.bin")), 1, "cannot read"),
         (("check",), 2, "check needs --plugin"),
@@ -323,6 +328,335 @@ def case_plan(ctx):
     check(settings["ride"] == 1.0 and settings["source"] == 1, "--set did not reach the plan: %s" % settings)
 
 
+# Values that used to be read as something else: each is refused with the form it should take.
+BAD_VALUES = [
+    (("--set", "ride=abc"), "--set ride=N with N a number from 0 to 100"),
+    (("--set", "ride="), "--set ride=N with N a number from 0 to 100"),
+    (("--set", "ride=inf"), "--set ride=N"),
+    (("--set", "ride=NaN"), "--set ride=N"),
+    (("--set", "ride=50.5"), "in steps of 1"),
+    (("--set", "ride=1.2.3"), "--set ride=N"),
+    (("--set", "ride=0x10"), "--set ride=N"),
+    (("--set", "range=4.05"), "in steps of 0.1"),
+    (("--set", "split=maybe"), "--set split=on, off, 1 or 0"),
+    (("--set", "split=2"), "--set split=on, off, 1 or 0"),
+    (("--set", "source=2.5"), "--set source=NAME with NAME one of General"),
+    (("--set", "source=6"), "--set source=NAME"),
+    (("--set", "nope=1"), "no parameter \"nope\""),
+    (("--speed", "."), "--speed needs a number of 0 or more (--speed 2"),
+    (("--speed", "1.2.3"), "--speed needs a number"),
+    (("--speed", "inf"), "--speed needs a number"),
+    (("--speed", "nan"), "--speed needs a number"),
+    (("--speed", "1e999"), "--speed needs a number"),
+    (("--block", "12abc"), "--block needs a whole number from 1 to 65536 (--block 512)"),
+    (("--block", "1.5"), "--block needs a whole number"),
+    (("--block", "99999999999"), "--block needs a whole number"),
+    (("--json", ""), "--json needs a value, got an empty one"),
+    (("--state-out", ""), "--state-out needs a value"),
+]
+
+
+def case_values(ctx):
+    take = ctx.take()
+    for extra, text in BAD_VALUES:
+        for command in (("plan", take), ("ride", take, ctx.path("out.wav"))):
+            p = ctx.run(*command, "--speed", "0", *extra, expect=2)
+            check(text in p.stderr, "%s %s: stderr lacks %r:\n%s" % (command[0], " ".join(extra), text, p.stderr))
+            check("status:" not in p.stdout, "%s %s played before refusing" % (command[0], " ".join(extra)))
+    check(not os.path.exists(ctx.path("out.wav")), "a refused ride wrote its output")
+    # What is accepted: numbers in any full decimal form, choices in any case or by number, switches.
+    plan = ctx.path("plan.json")
+    ctx.run("plan", take, "--speed", "0", "--json", plan, "--set", "ride=1e2", "--set", "source=vOcAl",
+            "--set", "character=0", "--set", "silence=-40.0", "--set", "split=ON", "--set", "boost=+6.5")
+    with open(plan) as f:
+        settings = json.load(f)["settings"]
+    check((settings["ride"], settings["source"], settings["character"], settings["silenceDb"], settings["maxBoostDb"])
+          == (1.0, 1, 0, -40.0, 6.5), "accepted values did not arrive: %s" % settings)
+    ctx.run("plan", take, "--speed", "1e3", "--block", "1e3", "--set", "source=3", "--set", "split=0")
+
+
+def write_silence(path, rate, frames, channels=1, width=2, chunk_frames=1 << 20):
+    """A silent WAV written a chunk at a time, so even hours of it cost no memory here."""
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(width)
+        w.setframerate(rate)
+        zeros = b"\0" * (chunk_frames * channels * width)
+        left = frames
+        while left > 0:
+            n = min(left, chunk_frames)
+            w.writeframes(zeros[:n * channels * width])
+            left -= n
+    return path
+
+
+def cut_to(path, frames, channels=1, width=2):
+    """Cuts a file written by the wave module to its header and the first frames of its data."""
+    os.truncate(path, 44 + frames * channels * width)
+
+
+def case_short(ctx):
+    rate = 48000
+    two_of_ten = write_silence(ctx.path("ten.wav"), rate, 10 * rate)
+    cut_to(two_of_ten, 2 * rate)
+    none_of_five = write_silence(ctx.path("five.wav"), rate, 5 * rate)
+    cut_to(none_of_five, 0)
+    empty = write_silence(ctx.path("empty.wav"), rate, 0)
+    one = write_silence(ctx.path("one.wav"), rate, 1)
+    under_a_hop = write_silence(ctx.path("479.wav"), rate, 479)
+    one_hop = write_silence(ctx.path("480.wav"), rate, 480)
+    folder = ctx.path("folder.wav")
+    os.makedirs(folder)
+    out = ctx.path("out.wav")
+    too_short = "too short to analyse"
+    # (arguments, exit code, texts expected on stderr)
+    table = [
+        (("ride", two_of_ten, out), 0, ["is cut short", "declares 480000 frames (10.0 s)", "holds 96000 frames (2.0 s)"]),
+        (("capture", none_of_five), 1, ["holds no audio", "declares 240000 frames (5.0 s)", "ends before the first"]),
+        (("ride", none_of_five, out), 1, ["holds no audio"]),
+        (("capture", empty), 1, ["holds no audio: its header declares no frames"]),
+        (("capture", one), 1, [too_short, "holds 1 frame", "whole hops of 480 frames", "at least 480 frames"]),
+        (("plan", one), 1, [too_short]),
+        (("ride", one, out), 1, [too_short]),
+        (("ride", under_a_hop, out), 1, [too_short, "holds 479 frames"]),
+        (("capture", folder), 1, ["is a folder, not a WAV file"]),
+    ]
+    for args, code, texts in table:
+        if os.path.exists(out):
+            os.remove(out)
+        p = ctx.run(*args, "--speed", "0", expect=code)
+        for text in texts:
+            check(text in p.stderr, "%s: stderr lacks %r:\n%s" % (" ".join(args), text, p.stderr))
+        if code != 0:
+            check(not os.path.exists(out), "%s failed but wrote %s" % (" ".join(args), out))
+            check("frames captured" not in p.stdout, "%s reported a capture:\n%s" % (" ".join(args), p.stdout))
+    # The cut file is ridden for the two seconds it holds.
+    ctx.run("ride", two_of_ten, out, "--speed", "0")
+    check(read_wav(out)["frames"] == 2 * rate, "the cut file rode to %d frames" % read_wav(out)["frames"])
+    # One hop is enough for one frame.
+    p = ctx.run("capture", one_hop, "--speed", "0")
+    check("frames captured: 1 (hop 480" in p.stdout, "one hop captured:\n" + p.stdout)
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def case_outputs(ctx):
+    take = ctx.take()
+    before = digest(take)
+    state = ctx.path("project.state")
+    ctx.run("ride", take, ctx.path("first.wav"), "--speed", "0", "--state-out", state)
+    state_before = digest(state)
+    os.makedirs(ctx.path("sub"))
+    os.symlink(take, ctx.path("link.wav"))
+    os.link(take, ctx.path("hard.wav"))
+    folder = ctx.path("folder")
+    os.makedirs(folder)
+    missing = ctx.path("missing")
+    respelt = os.path.join("sub", "..", "take.wav")
+    # (arguments, exit code, text expected on stderr)
+    table = [
+        (("ride", take, take), 2, "is the input"),
+        (("ride", take, respelt), 2, "is the input"),
+        (("ride", take, ctx.path("link.wav")), 2, "is the input"),
+        (("ride", take, ctx.path("hard.wav")), 2, "is the input"),
+        (("ride", take, "out.wav", "--state-in", state, "--state-out", state), 2, "is the input"),
+        (("ride", take, "out.wav", "--state-out", "out.wav"), 2, "name the same file"),
+        (("play", take, take, "--state-in", state), 2, "is the input"),
+        (("play", take, state, "--state-in", state), 2, "is the input"),
+        (("plan", take, "--json", take), 2, "is the input"),
+        (("ride", take, folder), 1, "is a folder"),
+        (("ride", take, os.path.join(missing, "out.wav")), 1, "does not exist"),
+        (("ride", take, "out.wav", "--state-out", os.path.join(missing, "s.state")), 1, "does not exist"),
+        (("plan", take, "--json", os.path.join(missing, "plan.json")), 1, "does not exist"),
+        (("ride", take, "/dev/null"), 1, "not a plain file"),
+    ]
+    for args, code, text in table:
+        p = ctx.run(*args, "--speed", "0", expect=code)
+        check(text in p.stderr, "%s: stderr lacks %r:\n%s" % (" ".join(args), text, p.stderr))
+        check("status:" not in p.stdout, "%s played before refusing:\n%s" % (" ".join(args), p.stdout))
+    check(digest(take) == before and digest(state) == state_before, "an input was changed")
+    check(os.path.isdir(folder) and not os.listdir(folder), "the folder was replaced or filled")
+    check(not os.path.exists(ctx.path("out.wav")) and not os.path.exists(missing), "a refused command wrote a file")
+
+    # A run that fails after the checks leaves an existing output as it was, and no temporary file.
+    out = ctx.path("out.wav")
+    with open(out, "w") as f:
+        f.write("old\n")
+    ctx.run("ride", write_silence(ctx.path("short.wav"), 48000, 100), out, "--speed", "0", expect=1)
+    with open(out) as f:
+        check(f.read() == "old\n", "a failed ride replaced its output")
+    # A ride that succeeds replaces it, and leaves nothing else behind.
+    listing = sorted(os.listdir(ctx.dir))
+    ctx.run("ride", take, out, "--speed", "0", "--state-out", ctx.path("again.state"))
+    check(read_wav(out)["frames"] == read_wav(take)["frames"], "the output was not replaced")
+    check(sorted(os.listdir(ctx.dir)) == sorted(listing + ["again.state"]), "files left behind: %s"
+          % sorted(set(os.listdir(ctx.dir)) - set(listing)))
+
+
+def make_state_block(xml_text):
+    """A document in the framework's binary state wrapper: magic, length, text and a zero."""
+    data = xml_text.encode("utf-8") + b"\0"
+    return struct.pack("<II", 0x21324356, len(data)) + data
+
+
+def refused_states(ctx, good):
+    """(file, text expected on stderr) for states that must never be taken as loaded."""
+    def write(name, data):
+        path = ctx.path(name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+    whole = digest(good)
+    document = whole[8:].split(b"\0")[0].decode("utf-8")
+    return [
+        (write("empty.state", b""), "is empty"),
+        (write("noise.state", bytes(range(256)) * 4), "refused the state"),
+        (write("noise2.state", bytes(range(256)) * 4), "not a saved project state"),
+        (write("broken.state", make_state_block("<Gainwright a=\"1\"><Unclosed")), "damaged"),
+        (write("other.state", make_state_block("<Other a=\"1\"/>")), "holds a <Other> document"),
+        (write("half.state", whole[:len(whole) // 2]), "it is cut short (its document should have"),
+        (write("tail.state", whole[:-40]), "it is cut short"),
+        # Wrapped whole, but the document inside ends half way: only the processor can tell.
+        (write("rewrapped.state", make_state_block(document[:len(document) // 2])), "damaged"),
+    ]
+
+
+def case_states(ctx):
+    take = ctx.take()
+    good = ctx.path("project.state")
+    ctx.run("ride", take, ctx.path("ridden.wav"), "--speed", "0", "--state-out", good)
+    out = ctx.path("out.wav")
+    for path, text in refused_states(ctx, good):
+        for args in (("play", take, out, "--state-in", path), ("ride", take, out, "--state-in", path)):
+            p = ctx.run(*args, "--speed", "0", expect=1)
+            check(text in p.stderr, "%s: stderr lacks %r:\n%s" % (" ".join(args), text, p.stderr))
+            check("state loaded" not in p.stdout, "%s said it loaded:\n%s" % (" ".join(args), p.stdout))
+            check(not os.path.exists(out), "%s wrote its output" % " ".join(args))
+    p = ctx.run("play", take, out, "--state-in", good, "--speed", "0")
+    check("state loaded: %d bytes" % os.path.getsize(good) in p.stdout, "the good state:\n" + p.stdout)
+
+    # A sweep of damaged states (cut anywhere, bytes changed anywhere) on a take of one hop: each
+    # either loads and says so, or is refused with a reason; none crashes or passes unreported.
+    whole = digest(good)
+    rng = random.Random(24)
+    tiny = write_silence(ctx.path("hop.wav"), 48000, 480)
+    damaged = [whole[:rng.randrange(len(whole))] for _ in range(12)]
+    for _ in range(24):
+        flipped = bytearray(whole)
+        for _ in range(rng.choice((1, 4, 16))):
+            flipped[rng.randrange(len(flipped))] = rng.randrange(256)
+        damaged.append(bytes(flipped))
+    counts = {0: 0, 1: 0}
+    sweep = ctx.path("sweep.state")
+    for data in damaged:
+        with open(sweep, "wb") as f:
+            f.write(data)
+        p = ctx.run("play", tiny, out, "--state-in", sweep, "--speed", "0", expect=None)
+        check(p.returncode in counts, "a damaged state ended with exit %d:\n%s" % (p.returncode, p.stderr))
+        counts[p.returncode] += 1
+        loaded = "state loaded" in p.stdout
+        refused = "refused the state" in p.stderr or "is empty" in p.stderr
+        check(loaded == (p.returncode == 0) and refused == (p.returncode == 1),
+              "exit %d, loaded %s, refused %s:\n%s%s" % (p.returncode, loaded, refused, p.stdout, p.stderr))
+    check(counts[1] >= 12, "the cut states were not all refused: %s" % counts)
+
+
+def case_stopping(ctx):
+    # Stopping sends blocks of silence in real time; at a low rate or with large blocks one block
+    # lasts minutes, and was once waited out: 8.5 minutes for a file whose header says 1 Hz.
+    slow = write_silence(ctx.path("one-hz.wav"), 1, 40)
+    large = write_silence(ctx.path("8k.wav"), 8000, 6 * 8000)
+    for args, longest in ((("ride", slow, ctx.path("a.wav"), "--speed", "0"), 60.0),
+                          (("ride", large, ctx.path("b.wav"), "--block", "65536", "--speed", "0"), 6.0),
+                          (("ride", large, ctx.path("c.wav"), "--block", "65536", "--speed", "4"), 10.0)):
+        started = time.monotonic()
+        ctx.run(*args)
+        took = time.monotonic() - started
+        check(took < longest, "%s took %.1f s" % (" ".join(args), took))
+
+
+def run_on_terminal(ctx, *args):
+    """Runs the host with standard error on a pseudo-terminal; returns (exit code, what it showed)."""
+    master, slave = pty.openpty()
+    p = subprocess.Popen([ctx.host, *args], cwd=ctx.dir, env=ctx.env, stdout=subprocess.DEVNULL, stderr=slave)
+    os.close(slave)
+    shown = bytearray()
+    while True:
+        try:
+            data = os.read(master, 4096)
+        except OSError:  # the terminal closes with the last writer
+            break
+        if not data:
+            break
+        shown += data
+    os.close(master)
+    return p.wait(timeout=TIMEOUT), shown.decode("utf-8", "replace")
+
+
+def case_progress(ctx):
+    long_take = write_silence(ctx.path("two-minutes.wav"), 8000, 120 * 8000)
+    short_take = write_silence(ctx.path("ten-seconds.wav"), 8000, 10 * 8000)
+    rc, shown = run_on_terminal(ctx, "ride", long_take, ctx.path("a.wav"), "--speed", "0")
+    check(rc == 0, "ride on a terminal exited %d:\n%s" % (rc, shown))
+    for text in ("analysing 0:00 of 2:00 (0%)", "riding ", " of 2:00 ("):
+        check(text in shown, "the terminal shows no %r:\n%r" % (text, shown))
+    check(shown.endswith("\r\033[K"), "the progress line is not cleared at the end: %r" % shown[-40:])
+    rc, shown = run_on_terminal(ctx, "ride", short_take, ctx.path("b.wav"), "--speed", "0")
+    check(rc == 0 and shown == "", "a short take shows progress: %r" % shown)
+    p = ctx.run("ride", long_take, ctx.path("c.wav"), "--speed", "0")
+    check("\r" not in p.stderr and " of 2:00" not in p.stderr, "progress went into a pipe: %r" % p.stderr)
+
+
+# A 3-hour take at 48 kHz mono (about a million hops): its audio streams, so what the ride holds
+# beyond the analysis itself does not grow with the take.
+LONG_TAKE_SECONDS = 3 * 3600
+PEAK_LIMIT_KB = 200 * 1024
+STREAMING_LIMIT_KB = 16 * 1024
+
+
+# The host once held the whole take twice and died of bad_alloc under a 4 GB address-space limit.
+ADDRESS_SPACE_LIMIT = 2 << 30
+
+
+def limit_address_space():
+    resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_SPACE_LIMIT, ADDRESS_SPACE_LIMIT))
+
+
+def peak_kb(ctx, *args):
+    p = subprocess.run(["/usr/bin/time", "-v", ctx.host, *args], cwd=ctx.dir, env=ctx.env, capture_output=True,
+                       text=True, timeout=TIMEOUT, preexec_fn=limit_address_space)
+    check(p.returncode == 0, "%s exited %d:\n%s" % (" ".join(args), p.returncode, p.stderr[-2000:]))
+    m = re.search(r"Maximum resident set size \(kbytes\): (\d+)", p.stderr)
+    check(m, "no peak memory from /usr/bin/time:\n" + p.stderr[-2000:])
+    return int(m.group(1)), p.stdout
+
+
+def case_long(ctx):
+    check(os.path.exists("/usr/bin/time"), "/usr/bin/time is needed to measure peak memory")
+    rate = 48000
+    take = write_silence(ctx.path("three-hours.wav"), rate, LONG_TAKE_SECONDS * rate)
+    out = ctx.path("three-hours-ridden.wav")
+    ride_kb, stdout = peak_kb(ctx, "ride", take, out, "--speed", "0")
+    check("1080000 hops of 480 samples" in stdout, "the whole take was not analysed:\n" + stdout)
+    os.remove(take)
+    info_frames = None
+    with wave.open(out, "rb") as w:
+        info_frames = w.getnframes()
+        w.setpos(info_frames - 4800)
+        check(w.readframes(4800) == b"\0" * 9600, "the end of the ridden silence is not silent")
+    check(info_frames == LONG_TAKE_SECONDS * rate, "the ridden take has %d frames" % info_frames)
+    os.remove(out)
+    capture_kb, _ = peak_kb(ctx, "capture", write_silence(ctx.path("again.wav"), rate, LONG_TAKE_SECONDS * rate),
+                            "--speed", "0")
+    print("3-hour take: ride peak %.1f MB, capture alone %.1f MB" % (ride_kb / 1024.0, capture_kb / 1024.0))
+    check(ride_kb < PEAK_LIMIT_KB, "riding 3 hours took %.1f MB at its peak" % (ride_kb / 1024.0))
+    check(ride_kb - capture_kb < STREAMING_LIMIT_KB, "riding holds %.1f MB more than the analysis alone"
+          % ((ride_kb - capture_kb) / 1024.0))
+
+
 def hosted_rows(stdout):
     rows = parameter_rows(stdout)
     return [r for r in rows if r[1] not in FORMAT_PARAMETERS]
@@ -360,6 +694,22 @@ def case_binary(ctx, plugin, compare_texts):
     check(read_wav(hosted)["data"] == read_wav(ridden)["data"], "the binary rides the project differently")
     with open(state, "rb") as a, open(state_back, "rb") as b:
         check(a.read() == b.read(), "the binary returned a different project state")
+    # A state that is no project is refused by the binary's host too, never reported as loaded.
+    refused_out = ctx.path("refused.wav")
+    for path, text in refused_states(ctx, state)[:4]:
+        p = ctx.run("play", take, refused_out, "--state-in", path, "--speed", "0", "--plugin", plugin, expect=1)
+        check(text in p.stderr and "state loaded" not in p.stdout, "play --plugin with %s:\n%s" % (path, p.stderr))
+        check(not os.path.exists(refused_out), "play --plugin with a refused state wrote its output")
+    # Outputs are checked before the analysis in process, and again by the binary's host.
+    for args, code, text in ((("ride", take, take), 2, "is the input"),
+                             (("ride", take, ctx.path("nowhere/out.wav")), 1, "does not exist"),
+                             (("ride", take, ctx.path("o.wav"), "--state-out", ctx.path("o.wav")), 2, "same file"),
+                             (("play", take, take, "--state-in", state), 2, "is the input"),
+                             (("play", take, ctx.path("o.wav"), "--state-in", state, "--set", "Ride=abc"), 2,
+                              "does not take \"abc\"")):
+        p = ctx.run(*args, "--speed", "0", "--plugin", plugin, expect=code)
+        check(text in p.stderr and "analysing" not in p.stdout, "%s --plugin:\n%s" % (" ".join(args), p.stderr))
+    check(digest(take) == digest(ctx.take("again.wav")), "an output overwrote the take")
     # ride --plugin analyses in process and rides through the binary: the same audio again.
     through = ctx.path("through.wav")
     ctx.run("ride", take, through, "--speed", "0", "--plugin", plugin)
@@ -372,6 +722,14 @@ def case_binary(ctx, plugin, compare_texts):
 
 def case_vst3(ctx):
     case_binary(ctx, ctx.vst3, True)
+    # Values through the binary: texts it reads back the same way, numbers as written.
+    take, state, back = ctx.take(), ctx.path("project.state"), ctx.path("set.state")
+    ctx.run("play", take, ctx.path("set.wav"), "--state-in", state, "--state-out", back, "--speed", "0",
+            "--set", "Source=Vocal", "--set", "Split Boost/Cut=on", "--plugin", ctx.vst3)
+    with open(back, "rb") as f:
+        text = f.read().decode("utf-8", "replace")
+    for param, value in (("source", "1.0"), ("split", "1.0")):
+        check('id="%s" value="%s"' % (param, value) in text, "%s did not reach the state through the VST3" % param)
     # Paths that hold no plug-in are refused with a reason, never loaded.
     not_a_plugin = ctx.path("notes.txt")
     with open(not_a_plugin, "w") as f:
@@ -400,6 +758,13 @@ CASES = {
     "ride-settings": case_ride_settings,
     "mono": case_mono,
     "plan": case_plan,
+    "values": case_values,
+    "short": case_short,
+    "outputs": case_outputs,
+    "states": case_states,
+    "stopping": case_stopping,
+    "progress": case_progress,
+    "long": case_long,
     "vst3": case_vst3,
     "lv2": case_lv2,
 }

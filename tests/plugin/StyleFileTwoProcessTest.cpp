@@ -48,16 +48,28 @@ void writeSongs (const juce::String& prefix)
         ASSERT_TRUE (p.styleSnapshotValid) << "write " << i << " failed";
     }
 }
-} // namespace
 
-TEST (StyleFileTwoProcesses, HelperWritesItsSongs)
+/** The second writer. It exists only in the child process the test below starts (which has the
+    role variable set), so no ordinary run lists it, not even as skipped. */
+struct HelperWritesItsSongs : ::testing::Test
+{
+    void TestBody() override
+    {
+        ASSERT_TRUE (readyFlag().create());
+        ASSERT_TRUE (waitFor (goFlag(), 30000));
+        writeSongs ("helper");
+    }
+};
+
+const bool helperRegistered = []
 {
     if (std::getenv (roleVariable) == nullptr)
-        GTEST_SKIP() << "runs only inside the two-process test";
-    ASSERT_TRUE (readyFlag().create());
-    ASSERT_TRUE (waitFor (goFlag(), 30000));
-    writeSongs ("helper");
-}
+        return false;
+    ::testing::RegisterTest ("StyleFileTwoProcesses", "HelperWritesItsSongs", nullptr, nullptr, __FILE__, __LINE__,
+                             []() -> ::testing::Test* { return new HelperWritesItsSongs; });
+    return true;
+}();
+} // namespace
 
 TEST (StyleFileTwoProcesses, ConcurrentWritersLoseNoSong)
 {

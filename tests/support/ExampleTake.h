@@ -42,8 +42,19 @@ inline bool readWav (const juce::File& wav, juce::AudioBuffer<float>& audio, dou
     return true;
 }
 
+/** How the host plays the take: `repeats` times back to back (a long take from a short one),
+    and optionally jumping `skipLength` samples ahead on the timeline once `skipAt` samples have
+    played, which leaves a stretch the analysis never heard. */
+struct Playing
+{
+    int repeats = 1;
+    std::int64_t skipAt = -1;
+    std::int64_t skipLength = 0;
+};
+
 /** Analyses `audio` through `p` from timeline position 0; true when a plan came out. */
-inline bool analyse (GainwrightProcessor& p, const juce::AudioBuffer<float>& audio, double rate)
+inline bool analyse (GainwrightProcessor& p, const juce::AudioBuffer<float>& audio, double rate,
+                     const Playing& playing = {})
 {
     constexpr int blockSize = 512;
     FakePlayHead head;
@@ -59,14 +70,19 @@ inline bool analyse (GainwrightProcessor& p, const juce::AudioBuffer<float>& aud
 
     p.pressAnalyze();
     head.playing = true;
-    for (std::int64_t at = 0; at < audio.getNumSamples(); at += blockSize)
+    const auto length = (std::int64_t) audio.getNumSamples();
+    const auto total = length * std::max (1, playing.repeats);
+    for (std::int64_t at = 0; at < total; at += blockSize)
     {
-        const int n = (int) std::min<std::int64_t> (blockSize, audio.getNumSamples() - at);
+        const int n = (int) std::min<std::int64_t> (blockSize, total - at);
         block.setSize (channels, n, false, false, true);
         for (int ch = 0; ch < channels; ++ch)
-            block.copyFrom (ch, 0, audio, ch, (int) at, n);
+            for (int i = 0; i < n; ++i)
+                block.setSample (ch, i, audio.getSample (ch, (int) ((at + i) % length)));
         p.processBlock (block, midi);
         head.position += n;
+        if (playing.skipAt >= at && playing.skipAt < at + n)
+            head.position += playing.skipLength;
         if ((sinceTick += n) >= tickEvery)
         {
             sinceTick = 0;

@@ -2,6 +2,7 @@
 
 #include "MessagePump.h"
 
+#include <limits>
 #include <thread>
 
 namespace host
@@ -35,6 +36,7 @@ BlockPlayer::BlockPlayer (juce::AudioProcessor& p, double sampleRate, int numCha
     processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     processor.prepareToPlay (sampleRate, options.blockSize);
     block.setSize (juce::jmax (1, processorChannels), options.blockSize);
+    fileBlock.setSize (juce::jmax (1, fileChannels), options.blockSize);
 }
 
 BlockPlayer::~BlockPlayer()
@@ -43,9 +45,9 @@ BlockPlayer::~BlockPlayer()
     processor.setPlayHead (nullptr);
 }
 
-void BlockPlayer::play (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>* out, std::int64_t start)
+void BlockPlayer::play (BlockSource& in, std::int64_t length, BlockSink* out, std::int64_t start)
 {
-    runBlocks (&in, out, start, in.getNumSamples(), true, {}, 0.0);
+    runBlocks (&in, out, start, length, true, {}, 0.0);
 }
 
 bool BlockPlayer::stop (double maxSeconds, const std::function<bool()>& done)
@@ -60,8 +62,8 @@ bool BlockPlayer::stop (double maxSeconds, const std::function<bool()>& done)
     return finished.load();
 }
 
-void BlockPlayer::runBlocks (const juce::AudioBuffer<float>* in, juce::AudioBuffer<float>* out, std::int64_t start,
-                             std::int64_t length, bool playing, const std::function<bool()>& done, double maxSeconds)
+void BlockPlayer::runBlocks (BlockSource* in, BlockSink* out, std::int64_t start, std::int64_t length, bool playing,
+                             const std::function<bool()>& done, double maxSeconds)
 {
     std::atomic<bool> audioDone { false };
     std::atomic<bool> quit { false };
@@ -69,23 +71,28 @@ void BlockPlayer::runBlocks (const juce::AudioBuffer<float>* in, juce::AudioBuff
     // While stopped there is nothing to hurry: blocks come in real time, as a host sends them.
     const double speed = playing ? options.speed : 1.0;
     position = start;
+    played = 0;
 
     std::thread audio ([&] {
         const double startMs = nowMs();
+        // Stopping ends at this time even inside a block: at a low rate or with a large block one
+        // stopped block can last minutes of real time.
+        const double stopBy = length < 0 ? startMs + 1000.0 * maxSeconds : std::numeric_limits<double>::infinity();
         std::int64_t processed = 0;
         while (! quit.load() && (length < 0 || processed < length))
         {
             const int count = length < 0 ? options.blockSize
                                          : (int) std::min<std::int64_t> (options.blockSize, length - processed);
-            processOne (in, out, (int) processed, count, playing, playing ? start + processed : start);
+            processOne (in, out, count, playing, playing ? start + processed : start);
             processed += count;
+            played = processed;
             if (speed > 0.0)
             {
-                const double due = startMs + 1000.0 * (double) processed / rate / speed;
+                const double due = std::min (stopBy, startMs + 1000.0 * (double) processed / rate / speed);
                 while (! quit.load() && nowMs() < due)
                     std::this_thread::sleep_for (std::chrono::microseconds (200));
             }
-            if (length < 0 && nowMs() - startMs > 1000.0 * maxSeconds)
+            if (nowMs() >= stopBy)
                 break;
         }
         if (playing)
@@ -107,20 +114,18 @@ void BlockPlayer::runBlocks (const juce::AudioBuffer<float>* in, juce::AudioBuff
         onIdle();
 }
 
-void BlockPlayer::processOne (const juce::AudioBuffer<float>* in, juce::AudioBuffer<float>* out, int offset,
-                              int count, bool playing, std::int64_t at)
+void BlockPlayer::processOne (BlockSource* in, BlockSink* out, int count, bool playing, std::int64_t at)
 {
     playHead.set (playing, at);
     block.setSize (block.getNumChannels(), count, false, false, true);
     block.clear();
     if (in != nullptr)
     {
+        fileBlock.setSize (fileBlock.getNumChannels(), count, false, false, true);
+        in->readNext (fileBlock, count);
         for (int c = 0; c < block.getNumChannels(); ++c)
-        {
-            const int source = duplicateMono ? 0 : juce::jmin (c, in->getNumChannels() - 1);
-            if (c < in->getNumChannels() || duplicateMono)
-                block.copyFrom (c, 0, *in, source, offset, count);
-        }
+            if (c < fileChannels || duplicateMono)
+                block.copyFrom (c, 0, fileBlock, duplicateMono ? 0 : c, 0, count);
     }
 
     {
@@ -133,7 +138,6 @@ void BlockPlayer::processOne (const juce::AudioBuffer<float>* in, juce::AudioBuf
     midi.clear();
 
     if (out != nullptr)
-        for (int c = 0; c < out->getNumChannels() && c < block.getNumChannels(); ++c)
-            out->copyFrom (c, offset, block, c, 0, count);
+        out->writeNext (block, count);
 }
 } // namespace host

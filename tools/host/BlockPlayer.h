@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BlockStream.h"
 #include "StandInPlayHead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -33,22 +34,25 @@ public:
     /** Called on the message thread about every millisecond while blocks run (status polling). */
     std::function<void()> onIdle;
 
-    /** Plays in from the timeline position start, writing the processed audio into out (same
-        size as in) when out is given. */
-    void play (const juce::AudioBuffer<float>& in, juce::AudioBuffer<float>* out, std::int64_t start);
+    /** Plays length frames of in (as wide as the file) from the timeline position start,
+        handing the processed blocks to out when out is given. */
+    void play (BlockSource& in, std::int64_t length, BlockSink* out, std::int64_t start);
 
     /** Sends blocks of silence with the transport stopped, in real time, until done() returns
-        true (checked on the message thread) or maxSeconds pass. True when done() came true. */
+        true (checked on the message thread) or maxSeconds pass, whatever the rate and the block
+        size: a block longer than what is left is not waited out. True when done() came true. */
     bool stop (double maxSeconds, const std::function<bool()>& done);
+
+    /** Frames of the current play() handed to the processor so far (any thread). */
+    std::int64_t getPlayedFrames() const { return played.load(); }
 
     int getProcessorChannels() const { return processorChannels; }
     bool isMonoDuplicated() const { return duplicateMono; }
 
 private:
-    void runBlocks (const juce::AudioBuffer<float>* in, juce::AudioBuffer<float>* out, std::int64_t start,
-                    std::int64_t length, bool playing, const std::function<bool()>& done, double maxSeconds);
-    void processOne (const juce::AudioBuffer<float>* in, juce::AudioBuffer<float>* out, int offset, int count,
-                     bool playing, std::int64_t position);
+    void runBlocks (BlockSource* in, BlockSink* out, std::int64_t start, std::int64_t length, bool playing,
+                    const std::function<bool()>& done, double maxSeconds);
+    void processOne (BlockSource* in, BlockSink* out, int count, bool playing, std::int64_t position);
 
     juce::AudioProcessor& processor;
     StandInPlayHead playHead;
@@ -57,6 +61,8 @@ private:
     int processorChannels = 2;
     bool duplicateMono = false;
     juce::AudioBuffer<float> block;
+    juce::AudioBuffer<float> fileBlock; // one block as wide as the file, before the channels are mapped
+    std::atomic<std::int64_t> played { 0 };
     juce::MidiBuffer midi;
     std::int64_t position = 0;
 };

@@ -1,5 +1,9 @@
 #include "CommandLine.h"
 
+#include "ProgressLine.h"
+
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 namespace host
@@ -18,11 +22,45 @@ juce::String usageText()
            "options:\n"
            "  --block N        block size in samples (default 512)\n"
            "  --speed X        1 plays in real time (default), 2 twice as fast, 0 as fast as possible\n"
-           "  --set id=value   set a parameter before playing (plain value or choice text); repeatable\n"
+           "  --set id=value   set a parameter before playing: a number in its range and on its step,\n"
+           "                   a choice by name (any case) or number, a switch as on, off, 1 or 0; repeatable\n"
            "  --json FILE      plan: also write the plan as JSON\n"
            "  --state-in F     load a saved processor state before playing\n"
            "  --state-out F    ride: save the processor state afterwards\n"
            "  --plugin PATH    use a built VST3 (.vst3) or LV2 (.lv2 bundle) instead of the linked processor\n";
+}
+
+std::optional<double> strictNumber (const juce::String& text)
+{
+    // sign, digits with at most one point and at least one digit, then an optional exponent
+    const auto* p = text.toRawUTF8();
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9')
+        ++p, ++digits;
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (! (*p >= '0' && *p <= '9'))
+            return std::nullopt;
+        while (*p >= '0' && *p <= '9')
+            ++p;
+    }
+    if (*p != 0)
+        return std::nullopt;
+    const double value = std::strtod (start, nullptr);
+    if (! std::isfinite (value))
+        return std::nullopt;
+    return value;
 }
 
 CommandLine parseCommandLine (int argc, char** argv)
@@ -34,7 +72,11 @@ CommandLine parseCommandLine (int argc, char** argv)
             c.error = flag + " needs a value";
             return {};
         }
-        return juce::String::fromUTF8 (argv[++i]);
+        const auto value = juce::String::fromUTF8 (argv[++i]);
+        // An empty value would read as the option not given at all.
+        if (value.isEmpty())
+            c.error = flag + " needs a value, got an empty one";
+        return value;
     };
 
     for (int i = 1; i < argc && c.ok(); ++i)
@@ -45,16 +87,19 @@ CommandLine parseCommandLine (int argc, char** argv)
         else if (arg == "--block")
         {
             const auto v = needValue (i, arg);
-            if (c.ok() && (! v.containsOnly ("0123456789") || v.isEmpty() || v.getIntValue() < 1 || v.getIntValue() > 65536))
-                c.error = "--block needs a whole number from 1 to 65536";
-            c.play.blockSize = v.getIntValue();
+            const auto n = strictNumber (v);
+            if (c.ok() && (! n || *n != std::floor (*n) || *n < 1.0 || *n > 65536.0))
+                c.error = "--block needs a whole number from 1 to 65536 (--block 512), got \"" + v + "\"";
+            c.play.blockSize = c.ok() ? (int) *n : c.play.blockSize;
         }
         else if (arg == "--speed")
         {
             const auto v = needValue (i, arg);
-            if (c.ok() && (! v.containsOnly ("0123456789.") || v.isEmpty() || v.getDoubleValue() < 0.0))
-                c.error = "--speed needs a number of 0 or more";
-            c.play.speed = v.getDoubleValue();
+            const auto x = strictNumber (v);
+            if (c.ok() && (! x || *x < 0.0))
+                c.error = "--speed needs a number of 0 or more (--speed 2 plays twice as fast, 0 as fast as "
+                          "possible), got \"" + v + "\"";
+            c.play.speed = c.ok() ? *x : c.play.speed;
         }
         else if (arg == "--set")
             c.sets.add (needValue (i, arg));
@@ -110,11 +155,13 @@ bool writeBinaryFile (const juce::String& path, const juce::MemoryBlock& data, j
 
 void say (const juce::String& line)
 {
+    ProgressLine::clearBeforeOutput();
     std::cout << line << std::endl;
 }
 
 void fail (const juce::String& line)
 {
+    ProgressLine::clearBeforeOutput();
     std::cerr << "gainwright-host: " << line << std::endl;
 }
 

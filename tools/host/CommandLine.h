@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace host
 {
 /** The stand-in's command line, shared by the in-process host and the plug-in host so that both
@@ -25,6 +27,10 @@ struct CommandLine
 };
 
 CommandLine parseCommandLine (int argc, char** argv);
+
+/** A decimal number written out in full ("12", "-0.5", "2.5e3"); none for anything else
+    ("", ".", "1.2.3", "12abc", "inf", "nan", "0x10") and for a value too large to be finite. */
+std::optional<double> strictNumber (const juce::String& text);
 
 /** One line of the command's output, and one line of an error report. */
 void say (const juce::String& line);

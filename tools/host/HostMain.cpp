@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "InProcessCommands.h"
+#include "OutputPaths.h"
 
 #include <juce_events/juce_events.h>
 
@@ -75,6 +76,18 @@ int rideThroughPlugin (const host::CommandLine& c)
     {
         std::cerr << "gainwright-host: ride needs 2 files\n" << host::usageText();
         return 2;
+    }
+    // Every output is checked before the analysis, which takes as long as the take.
+    juce::StringArray inputs (c.positional[0]), outputs (c.positional[1]);
+    if (c.stateIn.isNotEmpty())
+        inputs.add (c.stateIn);
+    if (c.stateOut.isNotEmpty())
+        outputs.add (c.stateOut);
+    juce::String error;
+    if (const int code = host::checkOutputs (inputs, outputs, error))
+    {
+        host::fail (error);
+        return code;
     }
     const juce::TemporaryFile state ("gainwright-ride.state");
     const juce::TemporaryFile analysed (".wav");

@@ -1,8 +1,11 @@
 #include "InProcessCommands.h"
 
 #include "MessagePump.h"
+#include "OutputPaths.h"
 #include "ParameterListing.h"
 #include "PlanReport.h"
+#include "ProgressLine.h"
+#include "StateFile.h"
 #include "WavFiles.h"
 
 #include "processor/PluginProcessor.h"
@@ -40,10 +43,11 @@ struct StatusEcho
 /** The processor, the file and the transport of one command. */
 struct Session
 {
-    Audio in;
+    WavInput in;
     std::unique_ptr<GainwrightProcessor> processor;
     std::unique_ptr<BlockPlayer> player;
     std::unique_ptr<StatusEcho> echo;
+    ProgressLine* progress = nullptr; // of the pass now playing
 
     ~Session()
     {
@@ -59,17 +63,30 @@ bool analysisFinished (const GainwrightProcessor& p)
     return ! p.listening && s != 1 && s != 2 && s != 3;
 }
 
-/** Loads --state-in into the processor and lets a rebuild it asks for run. */
+/** Loads --state-in as a host does, and lets the rebuild it asks for run. setStateInformation
+    keeps to itself whether the processor took the state, so this takes its two steps one at a
+    time: restoreState says whether the block was accepted, and only then is the load rebuilt. */
 bool loadState (GainwrightProcessor& p, const juce::String& path)
 {
     juce::MemoryBlock data;
     juce::String error;
-    if (! readBinaryFile (path, data, error))
+    if (! readStateFile (path, data, error))
     {
         fail (error);
         return false;
     }
-    p.setStateInformation (data.getData(), (int) data.getSize());
+    bool accepted = false;
+    {
+        const GainwrightProcessor::FairLock::ScopedPriority lock (p.editLock);
+        accepted = p.restoreState (data.getData(), (int) data.getSize());
+        if (accepted)
+            p.rebuildNow();
+    }
+    if (! accepted)
+    {
+        fail (refusedStateMessage (path, data));
+        return false;
+    }
     pumpMessages (100.0);
     say ("state loaded: " + juce::String ((juce::int64) data.getSize()) + " bytes from " + path);
     return true;
@@ -89,48 +106,126 @@ bool saveState (GainwrightProcessor& p, const juce::String& path)
     return true;
 }
 
-/** Reads IN, builds the processor, loads --state-in, applies --set and prepares the transport. */
-bool openSession (const CommandLine& c, Session& s)
+/** The files a command writes, checked before anything is read or played. */
+juce::StringArray outputsOf (const CommandLine& c)
 {
-    juce::String error;
-    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[0]);
-    if (! readWav (file, s.in, error))
+    juce::StringArray outputs;
+    if (c.command == "ride" || c.command == "play")
     {
-        fail (error);
-        return false;
+        outputs.add (c.positional[1]);
+        if (c.stateOut.isNotEmpty())
+            outputs.add (c.stateOut);
     }
-    s.processor = std::make_unique<GainwrightProcessor>();
-    if (c.stateIn.isNotEmpty() && ! loadState (*s.processor, c.stateIn))
-        return false;
-    for (const auto& assignment : c.sets)
-    {
-        if (! setParameter (*s.processor, assignment, error))
-        {
-            fail (error);
-            return false;
-        }
-    }
-    s.player = std::make_unique<BlockPlayer> (*s.processor, s.in.sampleRate, s.in.samples.getNumChannels(), c.play);
-    s.echo = std::make_unique<StatusEcho> (StatusEcho { *s.processor, {} });
-    s.player->onIdle = [&s] { (*s.echo)(); };
-    pumpMessages (0.0);
-    (*s.echo)();
-    return true;
+    if (c.command == "plan" && c.jsonFile.isNotEmpty())
+        outputs.add (c.jsonFile);
+    return outputs;
 }
 
-/** Analyze, play IN once, stop, and wait until the processor has finished the analysis. */
-void analyse (Session& s)
+juce::StringArray inputsOf (const CommandLine& c)
+{
+    juce::StringArray inputs (c.positional[0]);
+    if (c.stateIn.isNotEmpty())
+        inputs.add (c.stateIn);
+    return inputs;
+}
+
+/** Builds the processor and reads --set against it, checks the outputs, opens IN, loads
+    --state-in, applies --set and prepares the transport. Returns 0, or the exit code of the
+    failure: 2 for a bad command line, 1 for a file that cannot be used. */
+int openSession (const CommandLine& c, Session& s)
+{
+    juce::String error;
+    s.processor = std::make_unique<GainwrightProcessor>();
+    std::vector<Assignment> assignments;
+    for (const auto& text : c.sets)
+    {
+        Assignment a;
+        if (! parseAssignment (*s.processor, text, a, error))
+        {
+            fail (error);
+            return 2;
+        }
+        assignments.push_back (a);
+    }
+    if (const int code = checkOutputs (inputsOf (c), outputsOf (c), error))
+    {
+        fail (error);
+        return code;
+    }
+    if (! s.in.open (juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[0]), error))
+    {
+        fail (error);
+        return 1;
+    }
+    const auto& wav = s.in.form();
+    if (wav.truncated())
+        fail (cutShortWarning (c.positional[0], wav));
+    if (c.stateIn.isNotEmpty() && ! loadState (*s.processor, c.stateIn))
+        return 1;
+    for (const auto& a : assignments)
+        applyAssignment (a);
+    s.player = std::make_unique<BlockPlayer> (*s.processor, wav.sampleRate, wav.channels, c.play);
+    s.echo = std::make_unique<StatusEcho> (StatusEcho { *s.processor, {} });
+    s.player->onIdle = [&s] {
+        (*s.echo)();
+        if (s.progress != nullptr)
+            s.progress->show (s.player->getPlayedFrames());
+    };
+    pumpMessages (0.0);
+    (*s.echo)();
+    return 0;
+}
+
+/** Plays IN once from its start, into out when given, with a progress line on long files. */
+void playPass (Session& s, const juce::String& verb, BlockSink* out)
+{
+    s.in.rewind();
+    ProgressLine line (verb, s.in.form().frames, s.in.form().sampleRate);
+    s.progress = &line;
+    s.player->play (s.in, s.in.form().frames, out, 0);
+    s.progress = nullptr;
+}
+
+int takeHop (GainwrightProcessor& p)
+{
+    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    return p.take.hop;
+}
+
+bool takeEmpty (GainwrightProcessor& p)
+{
+    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    return p.take.frames.empty();
+}
+
+/** Analyze, play IN once, stop, and wait until the processor has finished the analysis. A file
+    shorter than one hop is refused before it plays: no frame could be measured in it. */
+int analyse (const CommandLine& c, Session& s)
 {
     auto& p = *s.processor;
     p.pressAnalyze();
     (*s.echo)();
-    s.player->play (s.in.samples, nullptr, 0);
+    const auto& wav = s.in.form();
+    if (const int hop = takeHop (p); wav.frames < hop)
+    {
+        fail (c.positional[0] + " is too short to analyse: it holds " + framesAndSeconds (wav.frames, wav.sampleRate)
+              + ", and the analysis measures whole hops of " + juce::String (hop) + " frames (10 ms at "
+              + plainNumber (wav.sampleRate) + " Hz); it needs at least " + juce::String (hop) + " frames");
+        return 1;
+    }
+    playPass (s, "analysing", nullptr);
     if (! s.player->stop (finishWaitSeconds, [&p] { return analysisFinished (p); }) && p.listening)
     {
         say ("note: the analysis did not finish by itself after the transport stopped; pressing Analyze");
         p.pressAnalyze();
         (*s.echo)();
     }
+    if (takeEmpty (p))
+    {
+        fail ("nothing was captured from " + c.positional[0] + ": the processor measured no hop of it");
+        return 1;
+    }
+    return 0;
 }
 
 bool expectFiles (const CommandLine& c, int count)
@@ -162,11 +257,9 @@ int sessionError (const CommandLine& c, Session& s, int files, bool analyseFirst
 {
     if (! expectFiles (c, files))
         return 2;
-    if (! openSession (c, s))
-        return 1;
-    if (analyseFirst)
-        analyse (s);
-    return 0;
+    if (const int code = openSession (c, s))
+        return code;
+    return analyseFirst ? analyse (c, s) : 0;
 }
 } // namespace
 
@@ -186,26 +279,28 @@ int runCapture (const CommandLine& c)
     if (const int error = sessionError (c, s, 1, true))
         return error;
 
+    // Printed from the take itself, under the lock: a copy of hours of frames is not needed.
     auto& p = *s.processor;
-    gw::AnalysisData take;
+    juce::StringArray lines;
     {
         const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
-        take = p.take;
+        const auto& take = p.take;
+        lines.add ("frames captured: " + juce::String ((juce::int64) take.frames.size()) + " (hop " + juce::String (take.hop)
+                   + " samples at " + plainNumber (take.sampleRate) + " Hz)");
+        for (const auto& [hopIndex, frame] : take.frames)
+        {
+            if (lines.size() == 9)
+                break;
+            char line[160];
+            std::snprintf (line, sizeof (line), "hop %lld: weighted %.1f dB, full %.1f dB, above 4 kHz %.1f dB, peak %.1f dB",
+                           (long long) hopIndex, gw::powerToDb (frame.weighted), gw::powerToDb (frame.full),
+                           gw::powerToDb (frame.above4k), gw::amplitudeToDb (frame.peak));
+            lines.add (line);
+        }
     }
-    say ("frames captured: " + juce::String ((juce::int64) take.frames.size()) + " (hop " + juce::String (take.hop)
-         + " samples at " + plainNumber (take.sampleRate) + " Hz)");
-    int shown = 0;
-    for (const auto& [hopIndex, frame] : take.frames)
-    {
-        if (shown++ == 8)
-            break;
-        char line[160];
-        std::snprintf (line, sizeof (line), "hop %lld: weighted %.1f dB, full %.1f dB, above 4 kHz %.1f dB, peak %.1f dB",
-                       (long long) hopIndex, gw::powerToDb (frame.weighted), gw::powerToDb (frame.full),
-                       gw::powerToDb (frame.above4k), gw::amplitudeToDb (frame.peak));
+    for (const auto& line : lines)
         say (line);
-    }
-    return take.frames.empty() ? 1 : 0;
+    return 0;
 }
 
 int runPlan (const CommandLine& c)
@@ -220,9 +315,11 @@ int runPlan (const CommandLine& c)
     if (c.jsonFile.isNotEmpty())
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (c.jsonFile);
-        if (! file.replaceWithText (planJson (p) + "\n"))
+        const auto text = planJson (p) + "\n";
+        juce::String error;
+        if (! writeBinaryFile (c.jsonFile, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), error))
         {
-            fail ("cannot write " + file.getFullPathName());
+            fail (error);
             return 1;
         }
         say ("plan written: " + file.getFullPathName());
@@ -232,29 +329,39 @@ int runPlan (const CommandLine& c)
 
 namespace
 {
-// Plays the input once from the start, writes what came out to the second file named on the
-// command line and saves the state when asked; fails when the output holds non-finite samples.
+// Plays the input once from the start, streams what came out into a temporary file beside the
+// second file named on the command line, saves the state when asked, and only then replaces
+// that file; fails, leaving it as it was, when the output holds non-finite samples.
 int playOnceAndWrite (const CommandLine& c, Session& s, const juce::String& verb, bool withFigures)
 {
-    juce::AudioBuffer<float> out (s.in.samples.getNumChannels(), s.in.samples.getNumSamples());
-    out.clear();
-    s.player->play (s.in.samples, &out, 0);
-    s.player->stop (0.1, {});
-
     juce::String error;
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[1]);
-    if (! writeWav (outFile, out, s.in, error))
+    WavOutput out;
+    if (! out.open (outFile, s.in.form(), error))
     {
         fail (error);
         return 1;
     }
-    bool finite = true;
-    say (verb + ": " + outFile.getFullPathName() + " (peak " + db1 (peakDb (out, finite)) + ")");
-    if (withFigures)
-        printFigures (*s.processor);
+    playPass (s, withFigures ? "riding" : "playing", &out);
+    s.player->stop (0.1, {});
+
+    if (! out.finish (error))
+    {
+        fail (error);
+        return 1;
+    }
+    // The state first: when it cannot be saved, OUT is not replaced either.
     if (c.stateOut.isNotEmpty() && ! saveState (*s.processor, c.stateOut))
         return 1;
-    return finite ? 0 : 1;
+    if (! out.commit (error))
+    {
+        fail (error);
+        return 1;
+    }
+    say (verb + ": " + outFile.getFullPathName() + " (peak " + db1 (out.peakDb()) + ")");
+    if (withFigures)
+        printFigures (*s.processor);
+    return 0;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "ParameterListing.h"
 
+#include "CommandLine.h"
+
 #include <cmath>
 
 namespace host
@@ -68,7 +70,91 @@ juce::StringArray listParameters (juce::AudioProcessor& processor)
     return lines;
 }
 
-bool setParameter (juce::AudioProcessor& processor, const juce::String& assignment, juce::String& error)
+namespace
+{
+bool isWholeNumber (double v)
+{
+    return v == std::floor (v);
+}
+
+bool parseChoice (juce::AudioParameterChoice& p, const juce::String& key, const juce::String& text, float& normalised,
+                  juce::String& error)
+{
+    const int count = p.choices.size();
+    int index = -1;
+    for (int i = 0; i < count; ++i)
+        if (p.choices[i].equalsIgnoreCase (text))
+            index = i;
+    if (const auto number = strictNumber (text); index < 0 && number && isWholeNumber (*number) && *number >= 0.0
+                                                 && *number < count)
+        index = (int) *number;
+    if (index < 0)
+    {
+        error = key + " has no choice \"" + text + "\": --set " + key + "=NAME with NAME one of "
+              + p.choices.joinIntoString (", ") + " (or its number, 0 to " + juce::String (count - 1) + ")";
+        return false;
+    }
+    normalised = p.convertTo0to1 ((float) index);
+    return true;
+}
+
+bool parseSwitch (juce::AudioParameterBool&, const juce::String& key, const juce::String& text, float& normalised,
+                  juce::String& error)
+{
+    const auto t = text.toLowerCase();
+    if (t != "on" && t != "off" && t != "1" && t != "0")
+    {
+        error = key + " is a switch: --set " + key + "=on, off, 1 or 0, got \"" + text + "\"";
+        return false;
+    }
+    normalised = t == "on" || t == "1" ? 1.0f : 0.0f;
+    return true;
+}
+
+bool parseRanged (juce::RangedAudioParameter& p, const juce::String& key, const juce::String& text, float& normalised,
+                  juce::String& error)
+{
+    const auto& r = p.getNormalisableRange();
+    const auto number = strictNumber (text);
+    // A value between two steps would be moved silently to one of them.
+    const double steps = number && r.interval > 0.0f ? (*number - r.start) / r.interval : 0.0;
+    const bool onStep = std::abs (steps - std::round (steps)) < 1.0e-6 * juce::jmax (1.0, std::abs (steps));
+    if (! number || *number < r.start || *number > r.end || ! onStep)
+    {
+        error = key + " must lie in " + plainNumber (r.start) + " .. " + plainNumber (r.end) + ": --set " + key
+              + "=N with N a number from " + plainNumber (r.start) + " to " + plainNumber (r.end)
+              + (r.interval > 0.0f ? " in steps of " + plainNumber (r.interval) : juce::String()) + ", got \"" + text + "\"";
+        return false;
+    }
+    normalised = p.convertTo0to1 ((float) *number);
+    return true;
+}
+
+/** A hosted binary's parameter knows only normalised values and converts texts itself: a
+    number goes to it as written; a text is taken when the binary lists it among its values or
+    reads it and names the result the same way (so "Vocal" passes and "abc" does not). */
+bool parseHosted (juce::AudioProcessorParameter& p, const juce::String& key, const juce::String& text, float& normalised,
+                  juce::String& error)
+{
+    const auto listed = p.getAllValueStrings();
+    juce::String asListed;
+    for (const auto& v : listed)
+        if (v.equalsIgnoreCase (text))
+            asListed = v;
+    // The binary's own conversion may match case: a listed value goes to it as it lists it.
+    normalised = p.getValueForText (asListed.isNotEmpty() ? asListed : text);
+    const bool known = strictNumber (text) || asListed.isNotEmpty() || p.getText (normalised, 1024).equalsIgnoreCase (text);
+    if (! known || ! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
+    {
+        error = key + " does not take \"" + text + "\": --set " + key + "=VALUE with VALUE a number or one of the "
+              + "texts the plug-in shows for it";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool parseAssignment (juce::AudioProcessor& processor, const juce::String& assignment, Assignment& out, juce::String& error)
 {
     const int eq = assignment.indexOfChar ('=');
     if (eq <= 0)
@@ -81,36 +167,23 @@ bool setParameter (juce::AudioProcessor& processor, const juce::String& assignme
     auto* p = findParameter (processor, key);
     if (p == nullptr)
     {
-        error = "no parameter \"" + key + "\"";
+        error = "no parameter \"" + key + "\" (params lists them)";
         return false;
     }
+    out.parameter = p;
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p))
+        return parseChoice (*choice, key, text, out.normalised, error);
+    if (auto* onOff = dynamic_cast<juce::AudioParameterBool*> (p))
+        return parseSwitch (*onOff, key, text, out.normalised, error);
+    if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        return parseRanged (*ranged, key, text, out.normalised, error);
+    return parseHosted (*p, key, text, out.normalised, error);
+}
 
-    float normalised = 0.0f;
-    const bool numeric = text.isNotEmpty() && text.containsOnly ("0123456789.-+eE");
-    if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && numeric)
-    {
-        const auto& r = ranged->getNormalisableRange();
-        const double v = text.getDoubleValue();
-        if (v < r.start || v > r.end)
-        {
-            error = key + " must lie in " + plainNumber (r.start) + " .. " + plainNumber (r.end);
-            return false;
-        }
-        normalised = ranged->convertTo0to1 ((float) v);
-    }
-    else
-    {
-        // Choices and switches by their text; hosted binaries convert the text themselves.
-        normalised = p->getValueForText (text);
-        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p); choice != nullptr && ! choice->choices.contains (text))
-        {
-            error = key + " has no choice \"" + text + "\" (" + choice->choices.joinIntoString (", ") + ")";
-            return false;
-        }
-    }
-    p->beginChangeGesture();
-    p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
-    p->endChangeGesture();
-    return true;
+void applyAssignment (const Assignment& a)
+{
+    a.parameter->beginChangeGesture();
+    a.parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, a.normalised));
+    a.parameter->endChangeGesture();
 }
 } // namespace host

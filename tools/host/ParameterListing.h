@@ -12,10 +12,21 @@ namespace host
     "normalised, N steps" (or "normalised, continuous"); VST3 hosting reports numeric IDs. */
 juce::StringArray listParameters (juce::AudioProcessor& processor);
 
-/** Sets a parameter from "id=value": matched by ID, or by name (case-insensitive) for hosted
-    binaries whose IDs are numbers. The value is a plain value or, for a choice or switch, its
-    text ("Vocal", "On"). Returns false with a reason in error. */
-bool setParameter (juce::AudioProcessor& processor, const juce::String& assignment, juce::String& error);
+/** A parameter and the normalised value an "id=value" on the command line asks for. */
+struct Assignment
+{
+    juce::AudioProcessorParameter* parameter = nullptr;
+    float normalised = 0.0f;
+};
+
+/** Reads "id=value" strictly: the parameter is matched by ID, or by name (case-insensitive)
+    for hosted binaries whose IDs are numbers. A number must be written out in full, finite and
+    in the parameter's range; a choice is one of its names (any case) or its number; a switch is
+    on, off, 1 or 0. Anything else is refused with the accepted form in error, and nothing is set. */
+bool parseAssignment (juce::AudioProcessor& processor, const juce::String& assignment, Assignment& out, juce::String& error);
+
+/** Sets the parameter as a host would, inside a change gesture. */
+void applyAssignment (const Assignment& a);
 
 /** A plain number without trailing zeros: 55, 0.5, -50. */
 juce::String plainNumber (double value);

@@ -6,8 +6,11 @@
 #include "BlockPlayer.h"
 #include "CommandLine.h"
 #include "MessagePump.h"
+#include "OutputPaths.h"
 #include "ParameterListing.h"
+#include "ProgressLine.h"
 #include "StateEnvelope.h"
+#include "StateFile.h"
 #include "WavFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -103,6 +106,14 @@ juce::String busLine (juce::AudioProcessor& p, bool input, int index)
          + (bus->isEnabled() ? "" : ", disabled");
 }
 
+juce::StringArray outputsOfPlay (const host::CommandLine& c)
+{
+    juce::StringArray outputs (c.positional[1]);
+    if (c.stateOut.isNotEmpty())
+        outputs.add (c.stateOut);
+    return outputs;
+}
+
 int runParams (Loaded& loaded)
 {
     for (const auto& line : host::listParameters (*loaded.instance))
@@ -140,7 +151,9 @@ int runCheck (Loaded& loaded, const host::CommandLine& c)
         auto options = c.play;
         options.speed = 0.0;
         host::BlockPlayer player (p, rate, 2, options);
-        player.play (tone, &out, 0);
+        host::BufferSource source (tone);
+        host::BufferSink sink (out);
+        player.play (source, tone.getNumSamples(), &sink, 0);
     }
     bool finiteIn = true, finiteOut = true;
     const double inPeak = host::peakDb (tone, finiteIn);
@@ -158,20 +171,34 @@ int runCheck (Loaded& loaded, const host::CommandLine& c)
     return finiteOut ? 0 : 1;
 }
 
-/** Plays IN once through the binary after it loaded the saved state, and writes OUT. */
-int runPlay (Loaded& loaded, const host::CommandLine& c, const host::Audio& in)
+/** Plays IN once through the binary after it loaded the saved state, and writes OUT through a
+    temporary file that replaces it only when everything succeeded. */
+int runPlay (Loaded& loaded, const host::CommandLine& c, host::WavInput& in)
 {
     auto& p = *loaded.instance;
     juce::String error;
-    if (c.stateIn.isEmpty())
+    std::vector<host::Assignment> assignments;
+    for (const auto& text : c.sets)
     {
-        fail ("play needs --state-in F (a state saved by ride --state-out)");
-        return 2;
+        host::Assignment a;
+        if (! host::parseAssignment (p, text, a, error))
+        {
+            fail (error);
+            return 2;
+        }
+        assignments.push_back (a);
     }
     juce::MemoryBlock state;
-    if (! host::readBinaryFile (c.stateIn, state, error))
+    if (! host::readStateFile (c.stateIn, state, error))
     {
         fail (error);
+        return 1;
+    }
+    // The binary takes a state without saying whether it could read it; one that is plainly no
+    // project is refused here rather than played as if it had loaded.
+    if (const auto why = host::stateProblem (state); why.isNotEmpty())
+    {
+        fail (host::refusedStateMessage (c.stateIn, state));
         return 1;
     }
     juce::MemoryBlock current;
@@ -184,33 +211,29 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, const host::Audio& in)
     }
     p.setStateInformation (envelope.getData(), (int) envelope.getSize());
     say ("state loaded: " + juce::String ((juce::int64) state.getSize()) + " bytes from " + c.stateIn);
-    for (const auto& assignment : c.sets)
-    {
-        if (! host::setParameter (p, assignment, error))
-        {
-            fail (error);
-            return 1;
-        }
-    }
+    for (const auto& a : assignments)
+        host::applyAssignment (a);
 
-    juce::AudioBuffer<float> out (in.samples.getNumChannels(), in.samples.getNumSamples());
-    out.clear();
-    {
-        host::BlockPlayer player (p, in.sampleRate, in.samples.getNumChannels(), c.play);
-        host::pumpMessages (100.0);
-        player.play (in.samples, &out, 0);
-        player.stop (0.1, {});
-    }
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[1]);
-    if (! host::writeWav (outFile, out, in, error))
+    host::WavOutput out;
+    if (! out.open (outFile, in.form(), error))
     {
         fail (error);
         return 1;
     }
-    bool finite = true;
-    char line[64];
-    std::snprintf (line, sizeof (line), " (peak %.1f dB)", host::peakDb (out, finite));
-    say ("played: " + outFile.getFullPathName() + juce::String (line));
+    {
+        host::BlockPlayer player (p, in.form().sampleRate, in.form().channels, c.play);
+        host::ProgressLine line ("playing", in.form().frames, in.form().sampleRate);
+        player.onIdle = [&] { line.show (player.getPlayedFrames()); };
+        host::pumpMessages (100.0);
+        player.play (in, in.form().frames, &out, 0);
+        player.stop (0.1, {});
+    }
+    if (! out.finish (error))
+    {
+        fail (error);
+        return 1;
+    }
     if (c.stateOut.isNotEmpty())
     {
         juce::MemoryBlock afterEnvelope;
@@ -223,7 +246,15 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, const host::Audio& in)
         }
         say ("state saved: " + juce::String ((juce::int64) after.getSize()) + " bytes to " + c.stateOut);
     }
-    return finite ? 0 : 1;
+    if (! out.commit (error))
+    {
+        fail (error);
+        return 1;
+    }
+    char line[64];
+    std::snprintf (line, sizeof (line), " (peak %.1f dB)", out.peakDb());
+    say ("played: " + outFile.getFullPathName() + juce::String (line));
+    return 0;
 }
 } // namespace
 
@@ -246,7 +277,7 @@ int main (int argc, char** argv)
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    host::Audio in;
+    host::WavInput in;
     double rate = 48000.0;
     if (c.command == "play")
     {
@@ -256,12 +287,24 @@ int main (int argc, char** argv)
             fail ("play needs IN.wav and OUT.wav\n" + host::usageText());
             return 2;
         }
-        if (! host::readWav (juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[0]), in, error))
+        if (c.stateIn.isEmpty())
+        {
+            fail ("play needs --state-in F (a state saved by ride --state-out)");
+            return 2;
+        }
+        if (const int code = host::checkOutputs ({ c.positional[0], c.stateIn }, outputsOfPlay (c), error))
+        {
+            fail (error);
+            return code;
+        }
+        if (! in.open (juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[0]), error))
         {
             fail (error);
             return 1;
         }
-        rate = in.sampleRate;
+        if (in.form().truncated())
+            fail (host::cutShortWarning (c.positional[0], in.form()));
+        rate = in.form().sampleRate;
     }
     else if (c.command != "params" && c.command != "check")
     {

@@ -3,4 +3,11 @@
 
 #include "ui/look/map/TimelineView.h"
 
-void TimelineView::paintTakeLayers (juce::Graphics&, const View&) {}
+#include "ui/look/map/TakeLayers.h"
+
+void TimelineView::paintTakeLayers (juce::Graphics& g, const View& view)
+{
+    if (fitAll)
+        applyFitAll (view);
+    gw::ui::map::paintTakeLayers (g, *this, view);
+}

@@ -1,0 +1,185 @@
+// The performance map's take layers on hand-built Views: what each layer writes (recorded
+// glyphs) and where the hover card stands. One hop is one pixel of the main area (x = 48 + hop).
+
+#include "LookTestSupport.h"
+#include "MapTestSupport.h"
+
+#include "ui/look/map/TakeLayers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using gwtest::ViewBuilder;
+using lookTest::drewText;
+
+constexpr std::int64_t hop = 480;
+
+/** The glyphs of one paint of the map over `builder`'s View. */
+std::vector<lookTest::DrawnGlyph> paintRecorded (mapTest::MapRig& rig, const ViewBuilder& builder)
+{
+    builder.publish (*rig.processor);
+    auto image = lookTest::blank (819, 332);
+    lookTest::RecordingContext context (image);
+    {
+        juce::Graphics g (context);
+        rig.map->paint (g);
+    }
+    return context.glyphs;
+}
+
+ViewBuilder takeAt (float db = -20.0f)
+{
+    ViewBuilder b;
+    b.levels (0, 757, db);
+    return b;
+}
+
+struct LayerRig : mapTest::MapRig
+{
+    LayerRig() { onePixelPerHop(); }
+};
+
+TEST (MapTakeLayers, GapsInTheAnalysisAreNamedOnlyWhenWide)
+{
+    LayerRig rig;
+    auto narrow = takeAt();
+    narrow.played (0, 100).played (160, 757);
+    EXPECT_FALSE (drewText (paintRecorded (rig, narrow), "NOT ANALYZED", 12.0f, true)) << "60 px";
+
+    auto wide = takeAt();
+    wide.played (0, 100).played (200, 757);
+    EXPECT_TRUE (drewText (paintRecorded (rig, wide), "NOT ANALYZED", 12.0f, true)) << "100 px";
+}
+
+TEST (MapTakeLayers, RejectedMoveHasNoValueLabel)
+{
+    LayerRig rig;
+    auto rejected = takeAt();
+    rejected.segment (100, 160, 2.0f, [] (gw::Segment& s) {
+        s.decision = 2;
+        s.appliedDb = 0.0f;
+    });
+    EXPECT_FALSE (drewText (paintRecorded (rig, rejected), "+2.0", 12.0f, true));
+
+    auto kept = takeAt();
+    kept.segment (100, 160, 2.0f);
+    EXPECT_TRUE (drewText (paintRecorded (rig, kept), "+2.0", 12.0f, true));
+}
+
+TEST (MapTakeLayers, LargestFilterLabelsOnlyTheTenLargest)
+{
+    LayerRig rig;
+    auto b = takeAt();
+    for (int i = 0; i < 11; ++i) // 1 dB to 11 dB, 40 px wide, 60 px apart
+        b.segment (20 + 60 * i, 60 + 60 * i, (float) (i + 1));
+    rig.processor->reviewFilter = TimelineView::filterLargest;
+    const auto glyphs = paintRecorded (rig, b);
+    EXPECT_FALSE (drewText (glyphs, "+1.0", 12.0f, true)) << "outside the ten largest";
+    EXPECT_TRUE (drewText (glyphs, "+2.0", 12.0f, true));
+    EXPECT_TRUE (drewText (glyphs, "+11.0", 12.0f, true));
+}
+
+TEST (MapTakeLayers, OverlappingLiftLabelKeepsTheFirstAndTheCutBelow)
+{
+    LayerRig rig;
+    auto b = takeAt();
+    b.segment (100, 112, 2.0f).segment (112, 124, 3.0f).segment (124, 136, -1.0f);
+    const auto glyphs = paintRecorded (rig, b);
+    EXPECT_TRUE (drewText (glyphs, "+2.0", 12.0f, true));
+    EXPECT_FALSE (drewText (glyphs, "+3.0", 12.0f, true)) << "would overlap the first lift label";
+    EXPECT_TRUE (drewText (glyphs, "-1.0", 12.0f, true)) << "the cut label sits on its own side";
+}
+
+TEST (MapTakeLayers, ChorusHidesItsPhrasesAndNamesItsLift)
+{
+    LayerRig rig;
+    auto b = takeAt();
+    b.chorus (0, 300 * hop).phrase (50, 250).phrase (400, 700);
+    auto glyphs = paintRecorded (rig, b);
+    EXPECT_TRUE (drewText (glyphs, "Chorus 0.0 dB", 12.0f, true)) << "no curve, no lift";
+    EXPECT_FALSE (drewText (glyphs, "Phrase 1", 12.0f, false)) << "the phrase inside the chorus";
+    EXPECT_TRUE (drewText (glyphs, "Phrase 2", 12.0f, false)) << "phrases keep their numbers";
+
+    b.view.chorusOn = false;
+    EXPECT_TRUE (drewText (paintRecorded (rig, b), "Chorus (off)", 12.0f, true));
+}
+
+TEST (MapTakeLayers, MarksAreNamed)
+{
+    LayerRig rig;
+    auto b = takeAt();
+    b.lock (50 * hop, 200 * hop).protect (300 * hop, 450 * hop, true).protect (500 * hop, 650 * hop, false);
+    const auto glyphs = paintRecorded (rig, b);
+    for (const char* name : { "LOCKED", "NEEDS REVIEW", "PROTECTED" })
+        EXPECT_TRUE (drewText (glyphs, name, 12.0f, true)) << name;
+}
+
+TEST (MapTakeLayers, ScalesFollowTheTakeAndTheLargestSuggestion)
+{
+    LayerRig rig;
+    auto b = takeAt (-20.0f); // dB scale -12 .. -66
+    b.segment (100, 160, 1.6f); // gain scale 3 dB
+    const auto glyphs = paintRecorded (rig, b);
+    for (const char* label : { "-24", "-36", "-48", "-60", "+3", "+1.5", "-1.5", "-3", "Silence -50 dB" })
+        EXPECT_TRUE (drewText (glyphs, label, 12.0f, false)) << label;
+    EXPECT_FALSE (drewText (glyphs, "-12", 12.0f, false)) << "the top line stays unlabelled";
+    EXPECT_TRUE (drewText (glyphs, "LIFT", 12.0f, true));
+    EXPECT_TRUE (drewText (glyphs, "CUT", 12.0f, true));
+}
+
+TEST (MapTakeLayers, TimeTicksEveryTwoSecondsOverTwentySeconds)
+{
+    LayerRig rig;
+    auto b = takeAt();
+    rig.map->viewStart = 0.0;
+    rig.map->viewEnd = 2000.0;
+    const auto glyphs = paintRecorded (rig, b);
+    EXPECT_TRUE (drewText (glyphs, "0:02.0", 12.0f, false));
+    EXPECT_TRUE (drewText (glyphs, "0:18.0", 12.0f, false));
+    EXPECT_FALSE (drewText (glyphs, "0:01.0", 12.0f, false));
+}
+
+TEST (MapTakeLayers, HoverOverSilenceNearTheRightEdge)
+{
+    LayerRig rig;
+    auto b = takeAt (-30.0f);
+    b.segment (100, 160, 2.0f);
+    rig.map->hoverX = 48.0f + 500.0f; // 548 + 282 passes the main area's right edge (805)
+    rig.look.theme = gw::ui::themes()[0];
+    b.publish (*rig.processor);
+
+    auto image = lookTest::blank (819, 332);
+    lookTest::RecordingContext context (image);
+    {
+        juce::Graphics g (context);
+        g.fillAll (rig.look.theme.colour (0));
+        rig.map->paint (g);
+    }
+    for (const char* line : { "Level -30.0 dB  ->  -30.0 dB", "Gain 0.0 dB", "Silence - never lifted" })
+        EXPECT_TRUE (drewText (context.glyphs, line, 12.0f, false)) << line;
+    EXPECT_TRUE (drewText (context.glyphs, "0:05.0", 12.0f, true));
+
+    const auto card = rig.look.theme.colour (2);
+    EXPECT_TRUE (lookTest::near (image.getPixelAt (548 - 282 + 5, 150), card, 12)) << "left of the pointer";
+    EXPECT_FALSE (lookTest::near (image.getPixelAt (548 + 12 + 5, 150), card, 2)) << "nothing right of it";
+
+    rig.map->isDragging = true; // a drag hides the hover
+    EXPECT_FALSE (drewText (paintRecorded (rig, b), "Silence - never lifted", 12.0f, false));
+}
+
+TEST (MapTakeLayers, DragPreviewsSayWhatTheReleaseDoes)
+{
+    LayerRig rig;
+    auto b = takeAt();
+    rig.map->isDragging = true;
+    rig.map->dragStartX = 100.0f;
+    rig.map->dragX = 400.0f;
+    EXPECT_TRUE (drewText (paintRecorded (rig, b), "release to lock (Option-drag protects)", 12.0f, true));
+    rig.map->optionDrag = true;
+    EXPECT_TRUE (drewText (paintRecorded (rig, b), "release to protect expression", 12.0f, true));
+    rig.map->optionDrag = false;
+    rig.map->phraseStripPress = true;
+    EXPECT_TRUE (drewText (paintRecorded (rig, b), "release to mark a chorus", 12.0f, true));
+}
+} // namespace

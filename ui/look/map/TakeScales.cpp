@@ -1,0 +1,119 @@
+// The take layers' scales, steps, labels and dimming rules.
+
+#include "ui/look/map/TakeLayers.h"
+
+#include "ui/look/TextPainters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gw::ui::map
+{
+float LevelScale::y (float db, float top, float bottom) const noexcept
+{
+    return bottom - (std::min (db, topDb) - botDb) / 54.0f * (bottom - (top + 4.0f));
+}
+
+LevelScale levelScaleFor (float highestDb) noexcept
+{
+    const float top = std::max (-60.0f, highestDb) + 3.0f;
+    LevelScale s;
+    s.topDb = std::min (0.0f, std::ceil (top / 6.0f) * 6.0f);
+    s.botDb = s.topDb - 54.0f;
+    return s;
+}
+
+float highestLevel (const GainwrightProcessor::View& view) noexcept
+{
+    float highest = -120.0f;
+    for (const auto& l : view.levels)
+        highest = std::max (highest, l.db);
+    return highest;
+}
+
+float gainScaleFor (const std::vector<gw::Segment>& segments) noexcept
+{
+    if (segments.empty())
+        return 1.5f;
+    float largest = 0.0f;
+    for (const auto& s : segments)
+        largest = std::max (largest, std::abs (s.suggestedDb));
+    for (const float scale : { 1.5f, 3.0f, 6.0f })
+        if (scale >= largest - 0.001f)
+            return scale;
+    return 12.0f;
+}
+
+float gainY (float g, float scale, juce::Rectangle<float> lane) noexcept
+{
+    const float half = lane.getHeight() / 2.0f;
+    return lane.getY() + half - juce::jlimit (-1.0f, 1.0f, g / scale) * (half - 6.0f);
+}
+
+juce::String gainGridLabel (float g)
+{
+    if (g == 0.0f)
+        return "0";
+    const float size = std::abs (g);
+    const bool whole = size >= 1.0f && size - std::floor (size) <= 0.01f;
+    return juce::String (g < 0.0f ? "-" : "+") + (whole ? juce::String (juce::roundToInt (size)) : juce::String (size, 1));
+}
+
+double timeTickStep (double visibleSeconds) noexcept
+{
+    for (const double step : { 0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0 })
+        if (visibleSeconds / step < 12.0)
+            return step;
+    return 60.0;
+}
+
+juce::String silenceLabel (float silenceDb) { return "Silence " + juce::String (juce::roundToInt (silenceDb)) + " dB"; }
+
+MoveDim moveDimFor (const gw::Segment& s, int filter, bool showSmall, bool startListed) noexcept
+{
+    if (filter != 0)
+        return startListed ? MoveDim { true, 1.0f } : MoveDim { false, 0.3f };
+    const bool hiddenSmall = gw::isMove (s) && std::abs (s.suggestedDb) < 0.5f && s.decision == 0 && ! showSmall;
+    return hiddenSmall ? MoveDim { false, 0.3f } : MoveDim { true, 1.0f };
+}
+
+float barOpacity (const gw::Segment& s, float dim) noexcept
+{
+    float a = 0.22f;
+    if (gw::isMove (s))
+        a = 0.45f + 0.45f * std::min (s.kind == 2 ? s.phraseConfidence : 1.0f, s.confidence);
+    a *= dim;
+    if (s.decision == 1 || s.decision == 3)
+        a *= 0.7f;
+    return a;
+}
+
+juce::String moveValueLabel (float appliedDb)
+{
+    return juce::String (appliedDb > 0.0f ? "+" : "-") + juce::String (std::abs (appliedDb), 1);
+}
+
+bool LabelLanes::place (bool above, float left, float right) noexcept
+{
+    float& last = above ? lastAbove : lastBelow;
+    if (left <= last + 2.0f)
+        return false;
+    last = right;
+    return true;
+}
+
+float chorusLiftAt (const gw::GainCurve* curve, std::int64_t start) noexcept
+{
+    if (curve == nullptr)
+        return 0.0f;
+    for (const auto& c : curve->chorusLifts)
+        if (c.start == start)
+            return c.lift;
+    return 0.0f;
+}
+
+juce::String chorusLabel (bool chorusOn, float liftDb)
+{
+    return chorusOn ? "Chorus " + ::dbText (liftDb) : juce::String ("Chorus (off)");
+}
+} // namespace gw::ui::map

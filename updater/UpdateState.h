@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace fernwick
+{
+/** The one process-wide, recursive lock every read and write of the update state file holds. */
+juce::CriticalSection& stateLock();
+
+/** The per-user update state file, shared by every process of the user that runs the updater:
+    per product key the last good feed answer ("answer"), when it was fetched ("checkedAt") and
+    the version the user chose to skip ("skip"). Called only from worker threads. */
+struct UpdateState
+{
+    /** "Application Support/Fernwick/Updates/state.json" in the user's application-data folder. */
+    static juce::File file();
+
+    /** The entry stored under the slug; void when the file, the object or the key is missing. */
+    static juce::var load (const juce::String& slug);
+
+    /** Stores the entry under the slug, keeping every other product's entry. Reports nothing. */
+    static void save (const juce::String& slug, const juce::var& entry);
+};
+} // namespace fernwick
