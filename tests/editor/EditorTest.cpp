@@ -92,7 +92,12 @@ TEST_F (Editor, ControlsCarryTheirNamesTextsAndProperties)
         { &e->presetsList, "Your presets list", nullptr }, { &e->analyzeButton, "Analyze", "big" },
         { &e->tourOverlay, "Tour", nullptr },     { &e->tourNotNow, "Tour not now", nullptr },
         { &e->tourNever, "Tour never", nullptr }, { &e->tourBack, "Tour back", nullptr },
-        { &e->tourNext, "Tour next", "primary" },
+        { &e->tourNext, "Tour next", "primary" },  { &e->lookChips[0], "Look Light", "chip" },
+        { &e->sizeChips[1], "Size 100", "chip" },  { &e->tourItem, "Tour item", "menu" },
+        { &e->checkUpdatesItem, "Check for updates", "menu" }, { &e->keepButton, "Keep", "dec" },
+        { &e->sameForSimilarButton, "Same for similar", "small" }, { &e->backToTakeButton, "Back to This take", "back" },
+        { &e->characterButtons[2], "Character Forward", "radio" }, { &e->hearingButtons[0], "Hearing Matched A/B", "ab" },
+        { &e->aimButtons[1], "Aim Line -18", "radio" }, { &e->helpButtons[3], "Help Character", "help" },
     };
     for (const auto& x : cases)
     {
@@ -110,6 +115,11 @@ TEST_F (Editor, ControlsCarryTheirNamesTextsAndProperties)
                "Don't show again: closes the tour for good, in every project. ... > Tour brings it back.");
     EXPECT_TRUE (e->analyzeButton.getTooltip().startsWith ("Analyze: press, then play the part in Logic."));
     EXPECT_EQ (e->presetName.getTextToShowWhenEmpty(), "Name for these knobs");
+    EXPECT_EQ (e->sizeChips[2].getTooltip(), "Window size 125%. You can also drag the corner grip.");
+    EXPECT_EQ (e->lookChips[0].getTooltip(), "Look: Light (default)");
+    EXPECT_TRUE (e->hearWithoutButton.getTooltip().contains ("\nOnly what you hear changes"));
+    EXPECT_EQ (e->keepButton.getProperties()["key"].toString(), "K");
+    EXPECT_EQ (e->aimButtons[2].getButtonText(), juce::String (juce::CharPointer_UTF8 ("Preamp pad \xe2\x88\x92" "38")));
 
     // The knobs take their parameters, the drag and the hint.
     EXPECT_EQ (e->rideKnob.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);

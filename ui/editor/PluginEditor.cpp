@@ -246,12 +246,35 @@ void GainwrightEditor::buildMenuAndSourceList()
     }
     contentSurface.addChildComponent (sourceList);
 
-    for (auto& chip : lookChips)
-        setFlag (chip, "chip"), menuPanel.addAndMakeVisible (chip);
-    for (auto& chip : sizeChips)
-        setFlag (chip, "chip"), menuPanel.addAndMakeVisible (chip);
+    for (size_t i = 0; i < lookChips.size(); ++i)
+    {
+        const auto name = lookChips[i].getButtonText();
+        lookChips[i].setName ("Look " + name);
+        lookChips[i].setTooltip ("Look: " + name + (i == 0 ? " (default)" : ""));
+        setFlag (lookChips[i], "chip");
+        menuPanel.addAndMakeVisible (lookChips[i]);
+    }
+    const int percents[] = { 90, 100, 125, 150 };
+    for (size_t i = 0; i < sizeChips.size(); ++i)
+    {
+        sizeChips[i].setName ("Size " + juce::String (percents[i]));
+        sizeChips[i].setTooltip ("Window size " + juce::String (percents[i]) + "%. You can also drag the corner grip.");
+        setFlag (sizeChips[i], "chip");
+        menuPanel.addAndMakeVisible (sizeChips[i]);
+    }
     tourItem.setName ("Tour item");
     tourItem.setTooltip ("Tour: the five-step tour of the window again (Source, Analyze, the map, This take, Hearing)");
+    guideItem.setName ("Guide");
+    guideItem.setTooltip ("Guide: what Gainwright does and what every control means");
+    keysItem.setName ("Keys");
+    keysItem.setTooltip ("Keys: the review keys (left / right arrow, K, R, X, L, H, Esc)");
+    clearItem.setName ("Clear analysis");
+    clearItem.setTooltip ("Clear analysis: forget the analysis, locks and decisions. Undo brings them back.");
+    resetKnobsItem.setName ("Reset knobs");
+    resetKnobsItem.setTooltip ("Reset knobs: Ride, Preserve, Range, Separate lift / cut, Character, Silence and "
+                               "Output back to their defaults. Source and your decisions stay.");
+    checkUpdatesItem.setName ("Check for updates");
+    checkUpdatesItem.setTooltip ("Check for updates now (Gainwright also looks by itself at most once a day)");
     tourItem.onClick = [this] {
         closePanels();
         showTour (0);
@@ -283,6 +306,54 @@ void GainwrightEditor::buildReviewControls()
     setFlag (moveNext, "ib");
     backToTakeButton.setName ("Back to This take");
     setFlag (backToTakeButton, "back");
+    struct Tip
+    {
+        juce::Component* control;
+        const char* tooltip;
+    };
+    const Tip tips[] = {
+        { &keepButton, "Keep: apply this move as suggested, 100 % (K). Each choice also teaches Your style" },
+        { &reduceButton, "Reduce: apply half of this move (R)" },
+        { &rejectButton, "Reject: don't apply this move; the panel still shows what was suggested (X)" },
+        { &lockButton, "Lock: never change the level here (L)" },
+        { &unlockButton, "Unlock: let Gainwright ride this region again (L)" },
+        { &unprotectButton, "Unprotect: let Gainwright even out the notes here again" },
+        { &keepHereButton, "Keep here: this mark is on the right notes - switch it on again (Undo takes it back)" },
+        { &movePrevious, "Previous move (left arrow)" },
+        { &moveNext, "Next move (right arrow)" },
+        { &backToTakeButton, "Back to the numbers for the whole take (Esc)" },
+        { &hearWithoutButton, "Hear without (H): plays the take with this move left out, so you can compare. Click "
+                              "again to hear it back.\nOnly what you hear changes; your decisions stay as they are." },
+        { &sameForSimilarButton, "Same for similar: gives the untouched moves that look like this one (same "
+                                 "direction, kind and reason, similar size and confidence) the same decision. Hover "
+                                 "to see them outlined on the map first. Change this move first; one Undo takes it "
+                                 "back." },
+        { &amountSlider, "Amount: how much of the suggested move you hear. 100 % = Keep, 50 % = Reduce, 0 % = "
+                         "Reject.\nDouble-click the slider for 100 %, double-click the value to type one." },
+        { &yourStyleLink, "Your style: Gainwright learns from your Keep, Reduce, Reject and Amount choices. Click to "
+                          "see what it learned, switch it off or reset it" },
+        { &useMyStyleToggle, "Use my style: on = new suggestions of a kind you always change follow your choices. "
+                             "Off = Gainwright's own suggestions (what it learned is kept). One Undo takes it back" },
+        { &resetStyleButton, "Reset what it learned: forget what your other songs taught (Undo takes it back; the "
+                             "old file is kept as style-before-reset.json). Your choices in this song still count" },
+        { &aimButtons[0], "Aim off: Output is a plain trim you set with the knob" },
+        { &aimButtons[1], "Line -18: after Analyze, Output sets itself so the part averages -18 dBFS while it sounds "
+                          "(0 VU on +4 dBu gear), the level line inputs, analog gear and analog-style plug-ins "
+                          "expect, with about 18 dB left for peaks. Peaks never go past -3 dBFS" },
+        { &aimButtons[2], "Preamp pad -38: for sending out to a hardware preamp's mic input. Averages -38 dBFS, about "
+                          "what the preamp's -20 dB pad would give, so line level doesn't overdrive it" },
+        { &characterButtons[0], "Natural: corrects clear slips only. Whispers, soft words, accents and the contrast "
+                                "between lines are kept; moves Gainwright isn't sure about are ridden less, or left "
+                                "alone." },
+        { &characterButtons[1], "Polished: balanced - corrects slips, keeps most of the performance's intended "
+                                "dynamics (the default, and the sound of earlier projects)." },
+        { &characterButtons[2], "Forward: even and up front - softly sung words come up and accents are evened more. "
+                                "Breaths and programmed patterns stay protected." },
+    };
+    for (const auto& t : tips)
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (t.control))
+            client->setTooltip (t.tooltip);
+
     for (auto* b : { &keepButton, &reduceButton, &rejectButton, &lockButton, &unlockButton, &unprotectButton,
                      &keepHereButton, &movePrevious, &moveNext, &backToTakeButton, &hearWithoutButton,
                      &sameForSimilarButton, &removeMarkButton, &removeAllButton, &resetStyleButton })
@@ -307,6 +378,10 @@ void GainwrightEditor::buildReviewControls()
     movePanel.addChildComponent (liftSlider);
 
     yourStyleLink.setName ("Your style");
+    useMyStyleToggle.setName ("Use my style");
+    useMyStyleToggle.setClickingTogglesState (true);
+    resetStyleButton.setName ("Reset what it learned");
+    setFlag (resetStyleButton, "dec");
     setFlag (yourStyleLink, "ghost");
     setFlag (chorusesLink, "ghost");
     takePanel.addAndMakeVisible (yourStyleLink);
@@ -426,45 +501,7 @@ void GainwrightEditor::startWindow()
         showTour (0);
 }
 
-// ---- the window settings ------------------------------------------------------------------------
-
-GainwrightEditor::WindowSettings GainwrightEditor::readWindowSettings()
-{
-    GainwrightProcessor::FairLock::Scoped hold (processorRef.editLock);
-    WindowSettings s;
-    s.themeName = processorRef.themeName;
-    s.preset = processorRef.preset;
-    s.reviewFilter = processorRef.reviewFilter;
-    s.showSmall = processorRef.showSmall;
-    s.canUndo = ! processorRef.undoStack.empty();
-    s.canRedo = ! processorRef.redoStack.empty();
-    return s;
-}
-
-float GainwrightEditor::readStoredScale()
-{
-    GainwrightProcessor::FairLock::Scoped hold (processorRef.editLock);
-    return processorRef.scale;
-}
-
-void GainwrightEditor::storeScale (float s)
-{
-    GainwrightProcessor::FairLock::Scoped hold (processorRef.editLock);
-    processorRef.scale = s;
-}
-
-void GainwrightEditor::storeThemeName (const juce::String& name)
-{
-    GainwrightProcessor::FairLock::Scoped hold (processorRef.editLock);
-    processorRef.themeName = name;
-}
-
-float GainwrightEditor::parameterValue (const char* id) const
-{
-    if (auto* value = processorRef.parameters.getRawParameterValue (id))
-        return value->load();
-    return 0.0f;
-}
+// ---- pop-ups -----------------------------------------------------------------------------------
 
 void GainwrightEditor::closePanels()
 {

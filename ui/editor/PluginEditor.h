@@ -77,7 +77,7 @@ public:
     /** Opens `panel` when it is hidden, else closes it; the other two pop-ups close either way. */
     void togglePopup (juce::Component& panel);
 
-    // ---- the window settings, always under the edit lock (the host saves them on its own thread)
+    // ---- the window settings, always under the edit lock (WindowSettings.cpp)
     WindowSettings readWindowSettings();
     float readStoredScale();
     void storeScale (float s);
