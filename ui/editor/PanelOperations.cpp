@@ -9,8 +9,7 @@ std::vector<GainwrightEditor::Preset> GainwrightEditor::userPresets() const { re
 bool GainwrightEditor::presetChanged() const { return false; }
 void GainwrightEditor::savePreset() {}
 
-void GainwrightEditor::paintInspector (juce::Graphics&) {}
-void GainwrightEditor::paintSide (juce::Graphics&) {}
+void GainwrightEditor::paintVuPage (juce::Graphics&, float) {}
 
 void GainwrightEditor::paintHeader (juce::Graphics&) {}
 void GainwrightEditor::paintAnalyzeRow (juce::Graphics&) {}

@@ -6,6 +6,7 @@
 #include "ui/look/Painted.h"
 #include "ui/look/ResizeGrip.h"
 #include "ui/look/map/TimelineView.h"
+#include "ui/review/PanelCanvas.h"
 #include "ui/review/TakeFigures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -284,6 +285,34 @@ public:
     std::vector<std::int64_t> similarMoves; // start hops of the selected move's similar untouched moves
     int hoverTarget = -1;                   // hover link in force: -1 none, 0..4 a filter, 10 Largest move row
     juce::TextButton compactCardButton { "-" }; // built, never placed or shown
+
+    // ---- move review II (ui/review/MovePage.cpp, LockProtectPages.cpp, ChorusPage.cpp,
+    // ChorusEditing.cpp, StylePage.cpp, StyleReset.cpp, ThisTakePanel.cpp): the move panel's
+    // pages, the This take panel, chorus mark editing and the style controls --------------------
+    void paintMovePage (gw::ui::PanelCanvas&, const GainwrightProcessor::View&, const gw::Segment&);
+    /** The Lock page, or the Protect page when `protect`. */
+    void paintMarkPage (gw::ui::PanelCanvas&, const gw::LockRange&, bool protect, double sampleRate);
+    void paintChorusPage (gw::ui::PanelCanvas&, const GainwrightProcessor::View&);
+    void paintStylePage (gw::ui::PanelCanvas&);
+    /** The VU and Aim page; drawn by the Output card's own painter when that arrives. */
+    void paintVuPage (juce::Graphics&, float cw);
+    void paintTakeRow (gw::ui::PanelCanvas&, int row, const juce::String& label, const juce::String& value,
+                       juce::Colour valueColour, const juce::String& note);
+    static juce::String styleKindName (int k);
+    /** The edits' style base with the current plan's statistics added, read under the edit lock. */
+    gw::StyleStats styleSumNow (const GainwrightProcessor::View*);
+
+    void wireReviewPages();
+    void chorusesLinkClicked();
+    void liftChanged (double value, bool mouseDown);
+    void chorusLiftClicked();
+    void removeMarkClicked();
+    void removeAllClicked();
+    void useMyStyleClicked();
+    void resetStyleClicked();
+
+    std::vector<gw::ui::PanelDrawn>* panelRecord = nullptr; // tests: what the side panels draw
+    juce::String guideSectionAsked;                          // the guide section the last link asked for
 
 private:
     void wireReviewControls();

@@ -193,4 +193,6 @@ void GainwrightEditor::wireReviewControls()
     resetStyleButton.setTooltip ("Reset what it learned: forget what your other songs taught (Undo takes it back; "
                                  "the old file is kept as style-before-reset.json). Your choices in this song still "
                                  "count");
+
+    wireReviewPages();
 }
