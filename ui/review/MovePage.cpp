@@ -107,7 +107,9 @@ void GainwrightEditor::paintMovePage (gw::ui::PanelCanvas& canvas, const Gainwri
                      juce::Justification::centredRight, true);
 
         // 10. Suggested and applied.
-        canvas.line (pageText::appliedLine (s), { 14.0f, 120.0f, cw, 16.0f }, 12.0f, theme.colour (12), left, false);
+        // A rejected or custom move's line runs past the panel: squeezed a little before it is cut.
+        canvas.fitted (pageText::appliedLine (s), { 14.0f, 120.0f, cw, 16.0f }, 12.0f, false, theme.colour (12), left,
+                       1, 0.85f);
     }
 
     // 11. Why, and for a move that follows the learned style, what it learned.
