@@ -343,3 +343,34 @@ TEST_F (ReviewPanel, HoverLinksMakeAFiltersMovesOrTheLargestMoveGlow)
     EXPECT_TRUE (e.timeline.glowMoves.empty());
     EXPECT_EQ (e.hoverTarget, -1);
 }
+
+TEST_F (ReviewPanel, ControlsCarryTheirNamesTooltipsAndSettings)
+{
+    EXPECT_EQ (e.sameForSimilarButton.getName(), "Same for similar");
+    EXPECT_TRUE (e.sameForSimilarButton.getTooltip().startsWith ("Same for similar: gives the untouched moves"));
+    EXPECT_EQ (e.backToTakeButton.getName(), "Back to This take");
+    EXPECT_TRUE (e.hearWithoutButton.getTooltip().contains ("\nOnly what you hear changes"));
+    EXPECT_TRUE (e.amountSlider.getTooltip().endsWith ("double-click the value to type one."));
+    EXPECT_EQ (e.blindBetter.getName(), "Blind This one is better");
+    for (auto& b : e.filterButtons)
+        EXPECT_TRUE (b.getTooltip().startsWith ("Review: Review ")) << b.getButtonText();
+    for (auto& b : e.characterButtons)
+        EXPECT_TRUE (b.getTooltip().startsWith ("Character, " + b.getButtonText() + ": ")) << b.getButtonText();
+    EXPECT_EQ (e.liftSlider.getName(), "Chorus lift");
+    EXPECT_EQ (e.chorusesLink.getName(), "Choruses");
+
+    // The compact card is built on the move panel but has no place on any page.
+    EXPECT_EQ (e.compactCardButton.getParentComponent(), &e.movePanel);
+    publish (marked());
+    rig.select (10);
+    EXPECT_FALSE (e.compactCardButton.isVisible());
+
+    // Lift values read and show as dB with a plus sign, typed with or without the unit.
+    EXPECT_EQ (e.liftSlider.getTextFromValue (1.5), "+1.5 dB");
+    EXPECT_DOUBLE_EQ (e.liftSlider.getValueFromText ("+2.5 dB"), 2.5);
+    EXPECT_DOUBLE_EQ (e.liftSlider.getValueFromText ("3"), 3.0);
+
+    // A Character radio sets the parameter.
+    e.characterButtons[2].onClick();
+    EXPECT_EQ (rig.processor->parameters.getRawParameterValue (ids::character)->load(), 2.0f);
+}

@@ -318,7 +318,7 @@ private:
     void wireReviewControls();
     /** Hearing mode `mode` to the processor and the engine (atomic exchange, then the trims). */
     void setHearing (int mode);
-    /** Places the move panel's controls on its page; `w`, `h` are the panel's size. */
+    /** Places and shows the move and mark pages' controls for the selection worked out by placeInspector. */
     void placeMovePage (const GainwrightProcessor::View* view, bool moveSelected, bool markSelected,
                         bool protectSelected);
     void buildPanels();

@@ -6,17 +6,28 @@
 #include "ui/review/ReviewRules.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
-bool validIndex (std::int32_t i, const std::vector<gw::LockRange>& ranges)
-{
-    return i >= 0 && (std::size_t) i < ranges.size();
-}
-
 bool holds (const gw::LockRange& r, std::int64_t p)
 {
     return r.start <= p && p < r.end;
+}
+
+/** Changes the Protect marks by the selected mark's start, holding the edit lock from the copy of
+    the edits to the commit; commits only when `change` says it changed something. */
+void editSelectedProtect (GainwrightProcessor& processor, const TimelineView& map,
+                          const std::function<bool (std::vector<gw::LockRange>&, std::int64_t)>& change)
+{
+    const auto view = processor.loadView();
+    if (! review::validIndex (map.selectedProtect, view->protects))
+        return;
+    const auto p = view->protects[(size_t) map.selectedProtect].start;
+    const GainwrightProcessor::FairLock::Scoped hold (processor.editLock);
+    auto copy = processor.edits;
+    if (change (copy.protects, p))
+        processor.changeEdits (std::move (copy), true);
 }
 } // namespace
 
@@ -40,7 +51,7 @@ void GainwrightEditor::lockSelectedMove()
 void GainwrightEditor::unlockSelection()
 {
     const auto view = processorRef.loadView();
-    if (validIndex (timeline.selectedLock, view->locks))
+    if (review::validIndex (timeline.selectedLock, view->locks))
         processorRef.removeLockAt (view->locks[(size_t) timeline.selectedLock].start);
     else if (const auto* s = review::selectedSegment (view->plan.get(), timeline.selectedStart))
     {
@@ -56,17 +67,13 @@ void GainwrightEditor::unlockSelection()
 
 void GainwrightEditor::unprotectSelection()
 {
-    const auto view = processorRef.loadView();
-    if (validIndex (timeline.selectedProtect, view->protects))
-    {
-        const auto p = view->protects[(size_t) timeline.selectedProtect].start;
-        const GainwrightProcessor::FairLock::Scoped hold (processorRef.editLock);
-        auto copy = processorRef.edits;
-        copy.protects.erase (std::remove_if (copy.protects.begin(), copy.protects.end(),
-                                             [p] (const gw::LockRange& r) { return holds (r, p); }),
-                             copy.protects.end());
-        processorRef.changeEdits (std::move (copy), true);
-    }
+    editSelectedProtect (processorRef, timeline, [] (std::vector<gw::LockRange>& protects, std::int64_t p) {
+        const auto before = protects.size();
+        protects.erase (std::remove_if (protects.begin(), protects.end(),
+                                        [p] (const gw::LockRange& r) { return holds (r, p); }),
+                        protects.end());
+        return protects.size() != before;
+    });
     timeline.selectedProtect = -1;
     refreshInspector();
     timeline.repaint();
@@ -74,19 +81,13 @@ void GainwrightEditor::unprotectSelection()
 
 void GainwrightEditor::keepProtectHere()
 {
-    const auto view = processorRef.loadView();
-    if (validIndex (timeline.selectedProtect, view->protects))
-    {
-        const auto p = view->protects[(size_t) timeline.selectedProtect].start;
-        const GainwrightProcessor::FairLock::Scoped hold (processorRef.editLock);
-        auto copy = processorRef.edits;
+    editSelectedProtect (processorRef, timeline, [] (std::vector<gw::LockRange>& protects, std::int64_t p) {
         bool cleared = false;
-        for (auto& r : copy.protects)
+        for (auto& r : protects)
             if (holds (r, p) && r.review)
                 r.review = false, cleared = true;
-        if (cleared)
-            processorRef.changeEdits (std::move (copy), true);
-    }
+        return cleared;
+    });
     refreshInspector();
     timeline.repaint();
 }

@@ -7,11 +7,6 @@
 
 namespace
 {
-bool validIndex (std::int32_t i, const std::vector<gw::LockRange>& ranges)
-{
-    return i >= 0 && (std::size_t) i < ranges.size();
-}
-
 void showIf (juce::Component& c, bool shown)
 {
     if (c.isVisible() != shown)
@@ -26,8 +21,8 @@ void GainwrightEditor::placeInspector()
     const bool hasPlan = v != nullptr && v->plan != nullptr;
 
     // 1. The selection: a move wins over a Protect mark, a Protect mark over a Lock.
-    const bool protectSelected = v != nullptr && validIndex (timeline.selectedProtect, v->protects);
-    const bool markSelected = protectSelected || (v != nullptr && validIndex (timeline.selectedLock, v->locks));
+    const bool protectSelected = v != nullptr && review::validIndex (timeline.selectedProtect, v->protects);
+    const bool markSelected = protectSelected || (v != nullptr && review::validIndex (timeline.selectedLock, v->locks));
     const bool moveSelected = hasPlan && review::selectedSegment (v->plan.get(), timeline.selectedStart) != nullptr;
     const bool selection = moveSelected || markSelected;
 

@@ -1,8 +1,7 @@
-// The review controls' tooltips, settings and handlers: the hearing and blind-test buttons, the
-// move panel's buttons and Amount slider, the review arrows, Undo and Redo, the filter buttons,
-// Small moves, the Character radios, the This take links and the chorus and style controls.
-// The constructor has built and placed them in the component tree; this gives them their words
-// and their behaviour.
+// The review controls' handlers, and the tooltips and settings the window's construction leaves
+// to them: the hearing and blind-test buttons, the move panel's buttons and Amount slider, the
+// review arrows, Undo and Redo, the filter buttons, Small moves, the Character radios, the This
+// take links and the chorus controls. The constructor has built them into the component tree.
 
 #include "ui/editor/PluginEditor.h"
 
@@ -64,13 +63,6 @@ void GainwrightEditor::wireReviewControls()
         timeline.selectAdjacent (+1);
     };
 
-    keepButton.setTooltip ("Keep: apply this move as suggested, 100 % (K). Each choice also teaches Your style");
-    reduceButton.setTooltip ("Reduce: apply half of this move (R)");
-    rejectButton.setTooltip ("Reject: don't apply this move; the panel still shows what was suggested (X)");
-    lockButton.setTooltip ("Lock: never change the level here (L)");
-    unlockButton.setTooltip ("Unlock: let Gainwright ride this region again (L)");
-    unprotectButton.setTooltip ("Unprotect: let Gainwright even out the notes here again");
-    keepHereButton.setTooltip ("Keep here: this mark is on the right notes - switch it on again (Undo takes it back)");
     keepButton.onClick = [this] { decide (gw::decisionKeep); };
     reduceButton.onClick = [this] { decide (gw::decisionReduce); };
     rejectButton.onClick = [this] { decide (gw::decisionReject); };
@@ -93,15 +85,10 @@ void GainwrightEditor::wireReviewControls()
     };
     movePanel.addChildComponent (compactCardButton);
 
-    movePrevious.setTooltip ("Previous move (left arrow)");
-    moveNext.setTooltip ("Next move (right arrow)");
-    backToTakeButton.setTooltip ("Back to the numbers for the whole take (Esc)");
     movePrevious.onClick = [this] { timeline.selectAdjacent (-1); };
     moveNext.onClick = [this] { timeline.selectAdjacent (+1); };
     backToTakeButton.onClick = [this] { backToThisTake(); };
 
-    amountSlider.setTooltip ("Amount: how much of the suggested move you hear. 100 % = Keep, 50 % = Reduce, 0 % = "
-                             "Reject.\nDouble-click the slider for 100 %, double-click the value to type one.");
     amountSlider.onDragStart = [this] { processorRef.beginEdit(); };
     amountSlider.onDragEnd = [this] {
         processorRef.endEdit();
@@ -109,15 +96,8 @@ void GainwrightEditor::wireReviewControls()
     };
     amountSlider.onValueChange = [this] { amountChanged (amountSlider.getValue(), amountSlider.isMouseButtonDown()); };
 
-    hearWithoutButton.setTooltip ("Hear without (H): plays the take with this move left out, so you can compare. "
-                                  "Click again to hear it back.\nOnly what you hear changes; your decisions stay as "
-                                  "they are.");
     hearWithoutButton.onClick = [this] { hearWithoutClicked(); };
 
-    sameForSimilarButton.setTooltip ("Same for similar: gives the untouched moves that look like this one (same "
-                                     "direction, kind and reason, similar size and confidence) the same decision. "
-                                     "Hover to see them outlined on the map first. Change this move first; one Undo "
-                                     "takes it back.");
     sameForSimilarButton.onStateChange = [this] { sameForSimilarHovered(); };
     sameForSimilarButton.onClick = [this] { sameForSimilarClicked(); };
 
@@ -125,18 +105,13 @@ void GainwrightEditor::wireReviewControls()
     redoButton.onClick = [this] { redoClicked(); };
 
     // ---- Character, the review filters and Small moves ---------------------------------------
-    const char* characterTips[] = {
-        "Natural: corrects clear slips only. Whispers, soft words, accents and the contrast between lines are kept; "
-        "moves Gainwright isn't sure about are ridden less, or left alone.",
-        "Polished: balanced - corrects slips, keeps most of the performance's intended dynamics (the default, and "
-        "the sound of earlier projects).",
-        "Forward: even and up front - softly sung words come up and accents are evened more. Breaths and programmed "
-        "patterns stay protected.",
-    };
+    // Grouped controls' tooltips begin with their group.
     for (int k = 0; k < 3; ++k)
     {
-        characterButtons[(size_t) k].setTooltip (juce::String ("Character, ") + characterTips[k]);
-        characterButtons[(size_t) k].onClick = [this, k] { characterClicked (k); };
+        auto& b = characterButtons[(size_t) k];
+        if (! b.getTooltip().startsWith ("Character, "))
+            b.setTooltip ("Character, " + b.getTooltip());
+        b.onClick = [this, k] { characterClicked (k); };
     }
 
     const char* filterTips[] = {
@@ -162,8 +137,6 @@ void GainwrightEditor::wireReviewControls()
     smallMovesToggle.onClick = [this] { smallMovesClicked(); };
 
     // ---- This take's links, the map's chorus callback, the chorus and style controls ----------
-    yourStyleLink.setTooltip ("Your style: Gainwright learns from your Keep, Reduce, Reject and Amount choices. "
-                              "Click to see what it learned, switch it off or reset it");
     yourStyleLink.onClick = [this] { yourStyleClicked(); };
     timeline.onChorusClicked = [this] (int index) { showChorus (index); };
 
@@ -186,13 +159,6 @@ void GainwrightEditor::wireReviewControls()
     removeMarkButton.setTooltip ("Remove mark: take this chorus mark away (Undo brings it back)");
     removeAllButton.setName ("Remove all");
     removeAllButton.setTooltip ("Remove all: take every chorus mark away (Undo brings them back)");
-    useMyStyleToggle.setName ("Use my style");
-    useMyStyleToggle.setTooltip ("Use my style: on = new suggestions of a kind you always change follow your choices. "
-                                 "Off = Gainwright's own suggestions (what it learned is kept). One Undo takes it back");
-    resetStyleButton.setName ("Reset what it learned");
-    resetStyleButton.setTooltip ("Reset what it learned: forget what your other songs taught (Undo takes it back; "
-                                 "the old file is kept as style-before-reset.json). Your choices in this song still "
-                                 "count");
 
     wireReviewPages();
 }

@@ -11,6 +11,17 @@ int filterOf (const juce::Component& button)
 {
     return (int) button.getProperties()["filter"];
 }
+
+/** The selected move stays selected when the new list holds it; otherwise the list's next entry
+    is selected, and an empty list leaves the selection as it is. */
+void reselectForNewList (TimelineView& map)
+{
+    const auto index = map.moveIndex();
+    const auto position = index & 0xffffffff;
+    const auto length = index >> 32;
+    if (position == 0 && length > 0)
+        map.selectAdjacent (+1);
+}
 } // namespace
 
 void GainwrightEditor::refreshFilterButtons()
@@ -25,17 +36,6 @@ void GainwrightEditor::refreshFilterButtons()
         b.setToggleState (settings.reviewFilter == filter, juce::dontSendNotification);
     }
     smallMovesToggle.setToggleState (settings.showSmall, juce::dontSendNotification);
-}
-
-/** The selected move stays selected when the new list holds it; otherwise the list's next entry
-    is selected, and an empty list leaves the selection as it is. */
-static void reselectForNewList (TimelineView& map)
-{
-    const auto index = map.moveIndex();
-    const auto position = index & 0xffffffff;
-    const auto length = index >> 32;
-    if (position == 0 && length > 0)
-        map.selectAdjacent (+1);
 }
 
 void GainwrightEditor::filterClicked (int filter)

@@ -19,6 +19,11 @@ bool overlapsAny (const std::vector<gw::LockRange>& ranges, std::int64_t start, 
     return false;
 }
 
+bool validIndex (std::int32_t i, const std::vector<gw::LockRange>& ranges)
+{
+    return i >= 0 && (std::size_t) i < ranges.size();
+}
+
 const gw::Segment* selectedSegment (const gw::Plan* plan, std::int64_t startHop)
 {
     if (plan == nullptr)

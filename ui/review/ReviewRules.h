@@ -20,6 +20,9 @@ bool isUnsure (const gw::Segment& s);
 /** True when some range (samples) overlaps the hops [start, end) at `hop` samples a hop. */
 bool overlapsAny (const std::vector<gw::LockRange>& ranges, std::int64_t start, std::int64_t end, std::int64_t hop);
 
+/** True when `i` names one of `ranges`. */
+bool validIndex (std::int32_t i, const std::vector<gw::LockRange>& ranges);
+
 /** The last segment of `plan` that starts at `startHop`; nullptr when none does. */
 const gw::Segment* selectedSegment (const gw::Plan* plan, std::int64_t startHop);
 /** The first such segment. */
