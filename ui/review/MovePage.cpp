@@ -24,8 +24,7 @@ void GainwrightEditor::paintInspector (juce::Graphics& g)
     const float W = (float) movePanel.getWidth(), H = (float) movePanel.getHeight();
 
     // The frame: square on the map's side, rounded on the window's edge, with the header's rule.
-    canvas.fill ({ 0.0f, 0.0f, W, H }, 7.0f, theme.colour (2), true);
-    canvas.verticalRule (0.0f, 0.0f, H, theme.colour (3));
+    canvas.sidePanelFrame (W, H, theme.colour (2), theme.colour (3));
     canvas.horizontalRule (39.0f, 14.0f, W - 14.0f, theme.colour (3));
 
     // A selection on the map wins over an open page; a move over a Protect mark over a Lock.
