@@ -125,7 +125,7 @@ void GainwrightEditor::paintMovePage (gw::ui::PanelCanvas& canvas, const Gainwri
             const auto pairs = styleSumNow (fresh.get());
             const int k = same->styleClass;
             const int count = k < (int) pairs.size() ? pairs[(size_t) k].count : 0;
-            note = pageText::styleNote (s.amount, k, count);
+            note = pageText::styleNote (same->amount, k, count);
         }
         canvas.fitted (note, { 14.0f, 154.0f, cw, 30.0f }, 12.0f, false, theme.colour (27), topLeft, 2, 0.9f);
     }
