@@ -499,6 +499,15 @@ TEST_F (StyleControls, UseMyStyleIsOneUndoStepOnlyWhenItChanges)
     e.undoClicked();
     EXPECT_TRUE (rig.edits().styleOn);
     EXPECT_TRUE (e.useMyStyleToggle.getToggleState());
+
+    // Switching it on again reads what the other songs taught from the file anew.
+    e.useMyStyleToggle.setToggleState (false, juce::dontSendNotification);
+    e.useMyStyleToggle.onClick();
+    ASSERT_TRUE (styleFile().replaceWithText ("{\"v\":1,\"songs\":{\"other\":[[0,0],[0,0],[0,0],[0,0],[0,0],[2,4]]}}"));
+    e.useMyStyleToggle.setToggleState (true, juce::dontSendNotification);
+    e.useMyStyleToggle.onClick();
+    EXPECT_EQ (rig.edits().styleBase[5].count, 4);
+    EXPECT_EQ (rig.edits().styleSongs, 1);
 }
 
 TEST_F (StyleControls, ResetKeepsACopyEmptiesTheFileAndUndoRestoresTheBase)
