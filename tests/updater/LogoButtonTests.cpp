@@ -188,7 +188,12 @@ TEST_F (Logo, TheMenuOffersThePageAndAManualCheckOnlyWhileTheEngineIsIdle)
     EXPECT_EQ (server.requests().size(), 2);
 }
 
-TEST_F (Logo, AControlClickOrARightClickOpensTheMenuNotThePage)
+/** Real windows on the test run's shared display: one such test at a time. */
+struct LogoWindow : Logo
+{
+};
+
+TEST_F (LogoWindow, AControlClickOrARightClickOpensTheMenuNotThePage)
 {
     const char* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == 0)
