@@ -40,10 +40,21 @@ bool isUsableSiteRoot (const juce::String& root)
 }
 } // namespace
 
+bool isTestOnlyHost (const juce::String& host)
+{
+    if (isLoopbackHost (host))
+        return true;
+    for (const char* reserved : { ".example", ".test", ".invalid", ".localhost" })
+        if (host.endsWithIgnoreCase (reserved))
+            return true;
+    return false;
+}
+
 juce::String siteRoot()
 {
     const auto configured = withoutTrailingSlashes (environmentValue (siteRootVariable));
-    if (configured.isNotEmpty() && isUsableSiteRoot (configured))
+    if (configured.isNotEmpty() && isUsableSiteRoot (configured)
+        && isTestOnlyHost (parseAddress (configured).host))
         return configured;
     return withoutTrailingSlashes (GW_UPDATE_SITE_ROOT);
 }
@@ -51,7 +62,7 @@ juce::String siteRoot()
 juce::String makerDomain()
 {
     const auto configured = environmentValue (makerDomainVariable).toLowerCase();
-    if (configured.isNotEmpty() && isHostName (configured))
+    if (configured.isNotEmpty() && isHostName (configured) && isTestOnlyHost (configured))
         return configured;
     return juce::String (GW_UPDATE_DOMAIN).toLowerCase();
 }

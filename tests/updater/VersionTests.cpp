@@ -110,10 +110,40 @@ TEST (Settings, SiteRootIsTrimmedAndMustBeSecure)
         { "https://maker.example/sub", builtIn },              // a root has no path
         { "https://user@maker.example", builtIn },
         { "ftp://maker.example", builtIn },
+        { "https://updates.elsewhere.com", builtIn },          // a real outside host: refused
+        { "https://maker.example.com", builtIn },
     };
     for (const auto& root : roots)
     {
         const updatertest::ScopedEnvironment site (fernwick::siteRootVariable, root.configured);
         EXPECT_EQ (fernwick::siteRoot(), root.used) << root.configured;
+    }
+}
+
+// The environment may point the updater at this machine or at the names reserved for tests,
+// never at another real server: a user's environment must not choose where updates come from.
+TEST (Settings, RunTimeDomainOnlyNamesHostsThatStayOnThisMachine)
+{
+    const auto builtIn = [] {
+        const updatertest::ScopedEnvironment none (fernwick::makerDomainVariable, "");
+        return fernwick::makerDomain();
+    }();
+    const struct
+    {
+        const char* configured;
+        juce::String used;
+    } domains[] = {
+        { "127.0.0.1", "127.0.0.1" },
+        { "localhost", "localhost" },
+        { "Maker.Example", "maker.example" },
+        { "pkg.test", "pkg.test" },
+        { "elsewhere.com", builtIn },
+        { "example.com", builtIn },
+        { "maker.example.org", builtIn },
+    };
+    for (const auto& domain : domains)
+    {
+        const updatertest::ScopedEnvironment set (fernwick::makerDomainVariable, domain.configured);
+        EXPECT_EQ (fernwick::makerDomain(), domain.used) << domain.configured;
     }
 }
