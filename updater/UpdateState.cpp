@@ -6,6 +6,7 @@ namespace
 {
 constexpr const char* interProcessLockName = "FernwickUpdateState";
 constexpr int interProcessLockWaitMs = 500;
+constexpr int interProcessLockAttempts = 4;
 
 juce::var readStateFile()
 {
@@ -77,6 +78,19 @@ juce::var UpdateState::load (const juce::String& slug)
     return state.getDynamicObject() != nullptr ? state.getProperty (juce::Identifier (slug), juce::var()) : juce::var();
 }
 
+namespace
+{
+// A busy machine can keep another process inside its short write for longer than one wait, and
+// a write without the lock may drop that process's entry: try a few times before going ahead.
+bool enterWithRetries (juce::InterProcessLock& lock)
+{
+    for (int attempt = 0; attempt < interProcessLockAttempts; ++attempt)
+        if (lock.enter (interProcessLockWaitMs))
+            return true;
+    return false;
+}
+} // namespace
+
 void UpdateState::save (const juce::String& slug, const juce::var& entry)
 {
     const juce::ScopedLock sl (stateLock());
@@ -91,7 +105,7 @@ void UpdateState::save (const juce::String& slug, const juce::var& entry)
     // under the inter-process lock so that entry survives. Without the lock the write still
     // happens, from what was read first.
     juce::InterProcessLock interProcess (interProcessLockName);
-    const bool locked = interProcess.enter (interProcessLockWaitMs);
+    const bool locked = enterWithRetries (interProcess);
     if (locked)
     {
         const auto current = readStateFile();
