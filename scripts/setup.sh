@@ -17,6 +17,9 @@ PACKAGES=(
     xvfb xauth evilwm libxtst6
     # the LV2 smoke test: a real host under a JACK server with the dummy driver
     jalv jackd2 jack-tools jack-capture sox
+    # the LV2 description check reads the bundle with lilv; Ardour 7 runs sessions and offline
+    # exports headless (ardour7-lua, ardour7-export); the JACK players and comparisons in Python
+    liblilv-dev lilv-utils ardour python3-jack-client python3-numpy
 )
 
 missing=()
