@@ -71,9 +71,9 @@ if MODE == "make" then
     assert(not p:isnil(), "LV2 not found")
     tracks[name]:add_processor_by_index(p, 0, nil, true)
   end
+  -- Headless Ardour lists a VST3 only when its plug-in discovery has run in this HOME.
   local v = ARDOUR.LuaAPI.new_plugin(Session, os.getenv("GW_VST3_ID") or "", ARDOUR.PluginType.VST3, "")
-  assert(not v:isnil(), "VST3 not found")
-  tracks.StereoVST3:add_processor_by_index(v, 0, nil, true)
+  if v:isnil() then say("NO-VST3") else tracks.StereoVST3:add_processor_by_index(v, 0, nil, true) end
   sleep_s(1)
   dump_values("inserted")
 
