@@ -11,9 +11,7 @@
 # 3. A project analysed by `gainwright-host ride --state-out` goes into every Gainwright of the
 #    session, whose regions start the take at timeline 0, and `ardour7-export` renders each track
 #    offline (freewheel) on its own. Each export must match `gainwright-host play --state-in` of
-#    the same state over the audio the track holds, within -90 dBFS RMS. (Ardour 7.3's headless
-#    sessions list a VST3 only where its plug-in discovery has run, which ardour7-lua never does;
-#    the VST3 track is then left out, and the check says so.)
+#    the same state over the audio the track holds, within -90 dBFS RMS.
 # Everything happens in a temporary folder that is also HOME; the test stops what it started.
 set -euo pipefail
 
@@ -54,17 +52,19 @@ mkdir -p "$HOME/.vst3" "$LV2_PATH"
 cp -r "$lv2" "$LV2_PATH/"
 cp -r "$vst3" "$HOME/.vst3/"
 
-# Ardour finds VST3s through its scanner's cache.
+# Ardour finds VST3s through its scanner's cache, which it takes as current only when it is newer
+# than the bundle by its file times (a copy and a scan within one second would not be).
+find "$HOME/.vst3" -exec touch -d '1 hour ago' {} +
 LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/$(basename "$vst3")" >"$work/scan.log" 2>&1 \
     || fail "Ardour's VST3 scanner refused the bundle"
-# Sessions read only a plug-in cache that Ardour takes as current for its version (7.x: 7002);
-# the scanner alone leaves the version at 0, so the cache would be passed over.
+# A headless session takes a VST3 from the scanner's cache only when Ardour discovers plug-ins
+# on start; otherwise it lists the bundle as new and never loads it.
 mkdir -p "$XDG_CONFIG_HOME/ardour7"
 cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
   <Config>
-    <Option name="plugin-cache-version" value="7002"/>
+    <Option name="discover-plugins-on-start" value="1"/>
     <Option name="use-vst3" value="1"/>
   </Config>
 </Ardour>
@@ -97,6 +97,7 @@ grep -q '^REC-READY' "$work/make.log" || fail "Ardour did not start recording"
     '1=ardour:Stereo/audio_in 1' '2=ardour:Stereo/audio_in 2' \
     '1=ardour:StereoVST3/audio_in 1' '2=ardour:StereoVST3/audio_in 2' >"$work/jplay.log" 2>&1 || fail "the player failed"
 wait $ardour || fail "Ardour's session script failed"
+grep -q '^NO-VST3' "$work/make.log" && fail "Ardour did not find the VST3"
 grep -q '^saved' "$work/make.log" || fail "Ardour did not save the session"
 grep '^VALUE' "$work/make.log"
 
@@ -124,10 +125,6 @@ for track in Stereo StereoVST3; do
 done
 
 tracks="Mono Stereo StereoVST3"
-if grep -q '^NO-VST3' "$work/make.log"; then
-    echo "NOTE: this Ardour lists no VST3 in a headless session (its plug-in discovery never ran here): the VST3 track is left out"
-    tracks="Mono Stereo"
-fi
 for track in $tracks; do
     "$py" "$here/session_tool.py" only "$work/sess/aligned.ardour" "$work/sess/only-$track.ardour" "$track"
     # Ardour 7.3 sometimes aborts while it frees its export channels after writing the file.

@@ -71,7 +71,6 @@ if MODE == "make" then
     assert(not p:isnil(), "LV2 not found")
     tracks[name]:add_processor_by_index(p, 0, nil, true)
   end
-  -- Headless Ardour lists a VST3 only when its plug-in discovery has run in this HOME.
   local v = ARDOUR.LuaAPI.new_plugin(Session, os.getenv("GW_VST3_ID") or "", ARDOUR.PluginType.VST3, "")
   if v:isnil() then say("NO-VST3") else tracks.StereoVST3:add_processor_by_index(v, 0, nil, true) end
   sleep_s(1)
