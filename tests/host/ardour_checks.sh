@@ -47,6 +47,9 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 export GW_SETTINGS_FILE="$work/home/settings.json" GW_STYLE_FILE="$work/home/style.json"
 export LV2_PATH="$work/lv2" VST3_PATH="$work/home/.vst3"
 export JACK_DEFAULT_SERVER="gw-ardour-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
+# JUCE in the plug-ins opens the X display ":0.0" when DISPLAY is unset; a display nobody serves
+# keeps them off any X server that happens to run here (and off its going away mid-test).
+export DISPLAY=":$((7000 + $$ % 1000))"
 export GW_WORK="$work" GW_URI="https://fernwick.audio/plugins/gainwright"
 mkdir -p "$HOME/.vst3" "$LV2_PATH"
 cp -r "$lv2" "$LV2_PATH/"
