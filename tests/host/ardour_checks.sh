@@ -29,11 +29,9 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/gw-ardour.XXXXXX")"
 pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/started.sh"
 cleanup() {
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    stop_started
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -103,6 +101,9 @@ wait $ardour || fail "Ardour's session script failed"
 grep -q '^NO-VST3' "$work/make.log" && fail "Ardour did not find the VST3"
 grep -q '^saved' "$work/make.log" || fail "Ardour did not save the session"
 grep '^VALUE' "$work/make.log"
+# The rest needs no JACK: Ardour moves regions and exports on its own dummy backend.
+stop_started
+pids=()
 
 # 2. The labels' values reach the processor as their choices.
 "$py" "$here/session_tool.py" states "$work/sess/sess.ardour" | tee "$work/states.txt"

@@ -20,20 +20,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from juce_state import juce_b64  # noqa: E402
+
 URI = "https://fernwick.audio/plugins/gainwright"
-ALPHA = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
 SETS = {"ride": 80.0, "source": 1.0, "character": 2.0, "aimMode": 0.0, "output": -6.0, "split": 1.0}
 SET_ARGS = ["ride=80", "source=Vocal", "character=Forward", "aimMode=Off", "output=-6", "split=on"]
-
-
-def juce_b64(data):
-    """JUCE's MemoryBlock::toBase64Encoding, the form its LV2 wrapper keeps the state in."""
-    nchars = (len(data) * 8 + 5) // 6
-    out = []
-    for g in range(0, len(data), 3):
-        v = int.from_bytes(data[g:g + 3], "little")
-        out.extend(ALPHA[(v >> (6 * k)) & 63] for k in range(4))
-    return f"{len(data)}." + "".join(out[:nchars])
 
 
 def write_state_dir(state_file, folder):

@@ -44,7 +44,12 @@ local function dump_values(tag)
   end
 end
 
-assert(AudioEngine:set_backend("JACK", "ardour", ""))
+-- Recording needs the JACK server the player plays into; moving regions needs no audio at all.
+if MODE == "make" then
+  assert(AudioEngine:set_backend("JACK", "ardour", ""))
+else
+  assert(AudioEngine:set_backend("None (Dummy)", "", ""))
+end
 say("backend: " .. AudioEngine:current_backend_name())
 
 if MODE == "make" then
