@@ -6,7 +6,12 @@ namespace gw
 {
 /** Where a block sits on the host timeline. Some hosts (LV2) report a position only when the
     transport changes, so a block without one carries on from the last: same playing state,
-    position advanced by the previous block's length. */
+    position advanced by the previous block's length.
+
+    Offline rendering (a freewheeling export or bounce) counts as rolling only while the host has
+    never said whether it rolls. Once it has, its word holds offline too: hosts run stopped blocks
+    in freewheel before an export starts, and taking those as rolling would measure them as the
+    take at made-up positions, so the take would no longer match and the export go out unridden. */
 struct TransportCarry
 {
     struct Result
@@ -20,8 +25,9 @@ struct TransportCarry
     bool lastRolling = false;
     std::int64_t lastLength = 0;
 
-    /** hostGavePosition false: carry on. Audio thread, no allocation. */
-    Result next (bool hostGavePosition, std::int64_t position, bool rolling, int numSamples) noexcept
+    /** hostGavePosition false: carry on. offline: the host renders faster than real time.
+        Audio thread, no allocation. */
+    Result next (bool hostGavePosition, std::int64_t position, bool rolling, int numSamples, bool offline = false) noexcept
     {
         Result r;
         if (hostGavePosition)
@@ -38,6 +44,8 @@ struct TransportCarry
         lastPosition = r.position;
         lastRolling = r.rolling;
         lastLength = numSamples;
+        if (offline && ! known)
+            r.rolling = true;
         return r;
     }
 };

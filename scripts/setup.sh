@@ -20,10 +20,14 @@ PACKAGES=(
     xvfb xauth evilwm libxtst6 xfonts-base
     # the LV2 smoke test: a real host under a JACK server with the dummy driver
     jalv jackd2 jack-tools jack-capture sox
-    # the install check finds the installed LV2 the way hosts do
-    lilv-utils
+    # the install check finds the installed LV2 the way hosts do; the LV2 description check reads
+    # the bundle with lilv
+    liblilv-dev lilv-utils
     # the project-state fuzz target: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
+    # Ardour 7 runs sessions and offline exports headless (ardour7-lua, ardour7-export); the JACK
+    # players and comparisons in Python
+    ardour python3-jack-client python3-numpy
 )
 
 missing=()

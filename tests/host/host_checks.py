@@ -662,7 +662,7 @@ def hosted_rows(stdout):
     return [r for r in rows if r[1] not in FORMAT_PARAMETERS]
 
 
-def case_binary(ctx, plugin, compare_texts):
+def case_binary(ctx, plugin):
     check(plugin and os.path.exists(plugin), "no binary at %s" % plugin)
     p = ctx.run("check", "--plugin", plugin)
     out = p.stdout
@@ -676,8 +676,7 @@ def case_binary(ctx, plugin, compare_texts):
     for name, e in expected.items():
         got = float(rows[name][2])
         check(abs(got - normalised_default(e)) < 1e-3, "%s default %g, expected %g" % (name, got, normalised_default(e)))
-        if compare_texts:
-            check(rows[name][4] == e[4], "%s default reads %r, expected %r" % (name, rows[name][4], e[4]))
+        check(rows[name][4] == e[4], "%s default reads %r, expected %r" % (name, rows[name][4], e[4]))
     m = re.search(r"^processed: \d+ samples, input peak (\S+) dB, output peak (\S+) dB, finite$", out, re.M)
     check(m, "no audio processed:\n" + out)
     # Nothing analysed: the plug-in passes the audio at unity gain.
@@ -721,7 +720,7 @@ def case_binary(ctx, plugin, compare_texts):
 
 
 def case_vst3(ctx):
-    case_binary(ctx, ctx.vst3, True)
+    case_binary(ctx, ctx.vst3)
     # Values through the binary: texts it reads back the same way, numbers as written.
     take, state, back = ctx.take(), ctx.path("project.state"), ctx.path("set.state")
     ctx.run("play", take, ctx.path("set.wav"), "--state-in", state, "--state-out", back, "--speed", "0",
@@ -743,9 +742,8 @@ def case_vst3(ctx):
 
 
 def case_lv2(ctx):
-    # JUCE's LV2 hosting formats values from the bundle's own ranges, not with the plug-in's text
-    # functions, so only names and normalised defaults are compared.
-    case_binary(ctx, ctx.lv2, False)
+    # The bundle's scale points and units give the same default texts as the linked processor.
+    case_binary(ctx, ctx.lv2)
 
 
 CASES = {

@@ -8,12 +8,10 @@
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/gw-jalv.XXXXXX")"
 pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/started.sh"
 cleanup() {
     exec 3>&- 2>/dev/null || true
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
-        wait "${pids[i]}" 2>/dev/null || true
-    done
+    stop_started
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -59,13 +59,16 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, c
 }
 } // namespace
 
-juce::StringArray listParameters (juce::AudioProcessor& processor)
+juce::StringArray listParameters (juce::AudioProcessor& processor, const DefaultText& textOfDefault)
 {
     juce::StringArray lines;
     for (auto* p : processor.getParameters())
     {
-        lines.add (idOf (*p) + "\t" + p->getName (1024) + "\t" + defaultOf (*p) + "\t" + rangeOf (*p) + "\t"
-                   + p->getText (p->getDefaultValue(), 1024));
+        const auto id = idOf (*p);
+        auto text = p->getText (p->getDefaultValue(), 1024);
+        if (textOfDefault)
+            text = textOfDefault (id, text);
+        lines.add (id + "\t" + p->getName (1024) + "\t" + defaultOf (*p) + "\t" + rangeOf (*p) + "\t" + text);
     }
     return lines;
 }

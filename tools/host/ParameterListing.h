@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace host
 {
 /** One line per parameter, tab separated:
@@ -9,8 +11,11 @@ namespace host
     In process the default is the plain value and the range is "min .. max step s" for a
     number, the choices joined by "|" for a choice and "off|on" for a switch. A hosted binary
     reports only normalised values, so there the default is normalised and the range reads
-    "normalised, N steps" (or "normalised, continuous"); VST3 hosting reports numeric IDs. */
-juce::StringArray listParameters (juce::AudioProcessor& processor);
+    "normalised, N steps" (or "normalised, continuous"); VST3 hosting reports numeric IDs.
+    textOfDefault, when given, writes the last column from the parameter's ID and the text the
+    parameter gives (a hosted LV2's texts lack the units its bundle declares). */
+using DefaultText = std::function<juce::String (const juce::String& id, const juce::String& text)>;
+juce::StringArray listParameters (juce::AudioProcessor& processor, const DefaultText& textOfDefault = {});
 
 /** A parameter and the normalised value an "id=value" on the command line asks for. */
 struct Assignment

@@ -5,6 +5,7 @@
 
 #include "BlockPlayer.h"
 #include "CommandLine.h"
+#include "Lv2Units.h"
 #include "MessagePump.h"
 #include "OutputPaths.h"
 #include "ParameterListing.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -44,7 +46,18 @@ struct Loaded
     juce::AudioPluginFormatManager formats;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::String formatName;
+    std::map<juce::String, juce::String> units; // LV2: parameter ID -> unit from the bundle
 };
+
+/** The default's text with the unit the bundle declares, as the linked processor writes it;
+    JUCE's LV2 hosting gives the bare plain number. */
+juce::StringArray parameterLines (Loaded& loaded)
+{
+    return host::listParameters (*loaded.instance, [&loaded] (const juce::String& id, const juce::String& text) {
+        const auto unit = loaded.units.find (id);
+        return unit == loaded.units.end() ? text : host::textWithUnit (unit->second, text.getFloatValue(), text);
+    });
+}
 
 bool loadPlugin (const juce::String& pathText, double rate, int blockSize, Loaded& loaded)
 {
@@ -76,6 +89,7 @@ bool loadPlugin (const juce::String& pathText, double rate, int blockSize, Loade
         lv2->searchPathsForPlugins (juce::FileSearchPath (path.getParentDirectory().getFullPathName()), false, false);
         lv2->findAllTypesForFile (found, uri);
         loaded.formatName = "LV2";
+        loaded.units = host::lv2UnitsOfBundle (path);
     }
     else
     {
@@ -116,7 +130,7 @@ juce::StringArray outputsOfPlay (const host::CommandLine& c)
 
 int runParams (Loaded& loaded)
 {
-    for (const auto& line : host::listParameters (*loaded.instance))
+    for (const auto& line : parameterLines (loaded))
         say (line);
     return 0;
 }
@@ -134,7 +148,7 @@ int runCheck (Loaded& loaded, const host::CommandLine& c)
     for (int i = 0; i < p.getBusCount (false); ++i)
         say (busLine (p, false, i));
     say ("parameters: " + juce::String (p.getParameters().size()));
-    for (const auto& line : host::listParameters (p))
+    for (const auto& line : parameterLines (loaded))
         say (line);
 
     const double rate = 48000.0;

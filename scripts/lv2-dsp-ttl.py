@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Mends the LV2 description (dsp.ttl) that JUCE's LV2 helper writes after each build.
+
+  lv2-dsp-ttl.py BUNDLE.lv2 [--unit ID=UNIT ...]
+
+- Choice parameters: the description declares their range as the choices' indexes (0..N-1)
+  and the processor reads the value the host sends as an index, but the scale points come out
+  on a 0..1 scale (0, 0.2, ... 1), so a host that offers the labels would send the wrong choice
+  ("Vocal" as 0.2 reaches the processor as General). Each label is put at its own index.
+- Units: a parameter named with --unit gets `units:unit units:UNIT` (pc, db), so hosts show it.
+- The maker's mailbox: JUCE writes `foaf:mbox <>` when no address is configured, which tools
+  resolve to the file's own URL; the empty field is left out.
+
+The file is rewritten only when something changed, and running it again changes nothing.
+Exit code 1 when the file does not look as expected (a choice whose range and scale points do
+not line up), so a changed JUCE output fails the build instead of shipping a wrong description.
+"""
+import argparse
+import os
+import re
+import sys
+
+PARAM_BLOCK = re.compile(r"^plug:(?P<id>[A-Za-z0-9_]+)\n\ta lv2:Parameter ;\n.*?\.\n", re.S | re.M)
+SCALE_VALUE = re.compile(r"(rdf:value )(-?[0-9.eE+-]+)( ;)")
+
+
+def number(block, key):
+    m = re.search(r"lv2:" + key + r" (-?[0-9.eE+-]+)", block)
+    return float(m.group(1)) if m else None
+
+
+def fmt(v):
+    return str(int(v)) if float(v).is_integer() else repr(v)
+
+
+def mend_choice(pid, block):
+    """Scale points of an enumeration at the indexes its range declares."""
+    if "lv2:enumeration" not in block or "lv2:toggled" in block:
+        return block
+    values = SCALE_VALUE.findall(block)
+    lo, hi = number(block, "minimum"), number(block, "maximum")
+    if lo is None or hi is None or hi - lo != len(values) - 1:
+        raise ValueError(f"{pid}: range {lo}..{hi} does not hold its {len(values)} choices as indexes")
+    counter = iter(range(len(values)))
+    return SCALE_VALUE.sub(lambda m: m.group(1) + fmt(lo + next(counter)) + m.group(3), block)
+
+
+def add_unit(block, unit):
+    if "units:unit" in block:
+        return re.sub(r"units:unit units:[A-Za-z]+", "units:unit units:" + unit, block)
+    return re.sub(r"(\tlv2:maximum [^\n;]+?)(\s*;|\s*\.)", lambda m: m.group(1) + " ;\n\tunits:unit units:" + unit + m.group(2), block, count=1)
+
+
+def mend(text, units):
+    def one(m):
+        pid, block = m.group("id"), m.group(0)
+        block = mend_choice(pid, block)
+        if pid in units:
+            block = add_unit(block, units[pid])
+        return block
+
+    text = PARAM_BLOCK.sub(one, text)
+    return re.sub(r"\n\t\tfoaf:mbox <> ;", "", text)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("bundle")
+    ap.add_argument("--unit", action="append", default=[], help="ID=UNIT, UNIT one of pc, db")
+    a = ap.parse_args()
+    units = {}
+    for u in a.unit:
+        pid, _, unit = u.partition("=")
+        if unit not in ("pc", "db"):
+            sys.exit(f"lv2-dsp-ttl: unknown unit in {u!r}")
+        units[pid] = unit
+    path = os.path.join(a.bundle, "dsp.ttl")
+    text = open(path, encoding="utf-8").read()
+    try:
+        mended = mend(text, units)
+    except ValueError as e:
+        sys.exit(f"lv2-dsp-ttl: {path}: {e}")
+    missing = [pid for pid in units if not re.search(r"^plug:" + pid + r"\n", mended, re.M)]
+    if missing:
+        sys.exit(f"lv2-dsp-ttl: {path}: no parameter {', '.join(missing)}")
+    if mended != text:
+        tmp = path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(mended)
+        os.replace(tmp, path)
+
+
+if __name__ == "__main__":
+    main()
