@@ -183,3 +183,16 @@ TEST (MapTakeLayers, DragPreviewsSayWhatTheReleaseDoes)
     EXPECT_TRUE (drewText (paintRecorded (rig, b), "release to mark a chorus", 12.0f, true));
 }
 } // namespace
+
+namespace
+{
+TEST (MapTakeLayers, TopLevelLabelGivesWayToTheUnit)
+{
+    LayerRig rig;
+    const auto glyphs = paintRecorded (rig, takeAt (-10.0f)); // dB scale -6 .. -60: -12 sits 13 px under the top
+    EXPECT_TRUE (drewText (glyphs, "dB", 12.0f, false));
+    EXPECT_FALSE (drewText (glyphs, "-12", 12.0f, false)) << "would overlap the dB label";
+    for (const char* label : { "-24", "-36", "-48" })
+        EXPECT_TRUE (drewText (glyphs, label, 12.0f, false)) << label;
+}
+} // namespace

@@ -44,6 +44,41 @@ TEST (MapTakeRules, LevelYSpansTheMainAreaBelowItsTopMargin)
     EXPECT_FLOAT_EQ (s.y (5.0f, 92.0f, 174.0f), 96.0f) << "louder than the top stays at the top";
 }
 
+TEST (MapTakeRules, LevelLabelsKeepATextHeightUnderTheUnit)
+{
+    struct Case
+    {
+        float tickY, mainTop;
+        bool clear;
+    };
+    // The unit's text is centred 5 px under the main area's top (92 in the editor).
+    const Case cases[] = {
+        { 104.7f, 92.0f, false }, // 6 dB under a -6 dB top: the -12 line
+        { 108.9f, 92.0f, false }, // just short of a text height
+        { 109.0f, 92.0f, true },  // a text height under the unit
+        { 113.3f, 92.0f, true },  // 12 dB under the top
+        { 17.0f, 0.0f, true },    // follows the main area
+        { 96.0f, 92.0f, false },  // the top line itself
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (levelLabelClearOfUnit (c.tickY, c.mainTop), c.clear) << c.tickY << " under " << c.mainTop;
+}
+
+TEST (MapTakeRules, EveryScaleKeepsItsLabelsBelowTheUnitButOne)
+{
+    // In the editor's main area (92 .. 174) only a major line 6 dB under the top gives way; the
+    // lines further down are all drawn.
+    for (float highest = -60.0f; highest <= 3.0f; highest += 1.0f)
+    {
+        const auto s = levelScaleFor (highest);
+        for (int d = (int) (s.botDb + 6.0f); d <= (int) (s.topDb - 3.0f); d += 6)
+        {
+            const float y = (float) (int) s.y ((float) d, 92.0f, 174.0f);
+            EXPECT_EQ (levelLabelClearOfUnit (y, 92.0f), s.topDb - (float) d > 6.5f) << highest << " dB, line " << d;
+        }
+    }
+}
+
 TEST (MapTakeRules, GainScaleIsTheFirstStepHoldingTheLargestSuggestion)
 {
     struct Case

@@ -163,7 +163,7 @@ private:
             const float y = (float) (int) levelY (juce::jlimit (scale.botDb, scale.topDb, (float) d));
             g.setColour (theme.colour (3, major ? 0x99 : 0x4C));
             g.fillRect (main.getX(), y, main.getWidth(), 1.0f);
-            if (major)
+            if (major && levelLabelClearOfUnit (y, main.getY()))
                 label (juce::String (d), { main.getX() - 34.0f, y - 7.0f, 30.0f, 14.0f }, theme.colour (13),
                        Just::centredRight);
         }

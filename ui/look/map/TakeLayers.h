@@ -39,6 +39,12 @@ LevelScale levelScaleFor (float highestDb) noexcept;
 /** The loudest level of a View; -120 without levels. */
 float highestLevel (const GainwrightProcessor::View& view) noexcept;
 
+/** Whether a level label at `tickY` stays clear of the "dB" unit label at the main area's top
+    (`mainTop`): the two 12 px texts need a text height between their middles. Linux fonts run
+    wider and taller than the layout was drawn for, and the top line of some scales (-12 under a
+    -6 dB top) would otherwise be written over the unit. */
+bool levelLabelClearOfUnit (float tickY, float mainTop) noexcept;
+
 /** The gain lane's full scale G in dB: the first of 1.5, 3 and 6 that holds the largest
     suggestion, else 12; 1.5 without segments. */
 float gainScaleFor (const std::vector<gw::Segment>& segments) noexcept;

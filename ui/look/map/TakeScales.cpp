@@ -23,6 +23,14 @@ LevelScale levelScaleFor (float highestDb) noexcept
     return s;
 }
 
+bool levelLabelClearOfUnit (float tickY, float mainTop) noexcept
+{
+    // The unit's 14 px box starts 2 px above the main area; both texts are 12 px high.
+    constexpr float unitMiddle = -2.0f + 7.0f;
+    constexpr float textHeight = 12.0f;
+    return tickY - (mainTop + unitMiddle) >= textHeight;
+}
+
 float highestLevel (const GainwrightProcessor::View& view) noexcept
 {
     float highest = -120.0f;
