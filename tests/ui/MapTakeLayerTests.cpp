@@ -84,10 +84,11 @@ TEST (MapTakeLayers, OverlappingLiftLabelKeepsTheFirstAndTheCutBelow)
 {
     LayerRig rig;
     auto b = takeAt();
-    b.segment (100, 112, 2.0f).segment (112, 124, 3.0f).segment (124, 136, -1.0f);
+    // Nearly level lifts, so that neither label reaches over the other's block.
+    b.segment (100, 112, 2.0f).segment (112, 124, 2.1f).segment (124, 136, -1.0f);
     const auto glyphs = paintRecorded (rig, b);
     EXPECT_TRUE (drewText (glyphs, "+2.0", 12.0f, true));
-    EXPECT_FALSE (drewText (glyphs, "+3.0", 12.0f, true)) << "would overlap the first lift label";
+    EXPECT_FALSE (drewText (glyphs, "+2.1", 12.0f, true)) << "would overlap the first lift label";
     EXPECT_TRUE (drewText (glyphs, "-1.0", 12.0f, true)) << "the cut label sits on its own side";
 }
 
@@ -194,5 +195,20 @@ TEST (MapTakeLayers, TopLevelLabelGivesWayToTheUnit)
     EXPECT_FALSE (drewText (glyphs, "-12", 12.0f, false)) << "would overlap the dB label";
     for (const char* label : { "-24", "-36", "-48" })
         EXPECT_TRUE (drewText (glyphs, label, 12.0f, false)) << label;
+}
+
+TEST (MapTakeLayers, ValueLabelOverANeighbouringBlockIsLeftOut)
+{
+    LayerRig rig;
+    auto b = takeAt();
+    // A narrow 1 dB lift whose centred label reaches over the taller 3 dB block right of it.
+    b.segment (100, 112, 1.0f).segment (113, 160, 3.0f);
+    const auto glyphs = paintRecorded (rig, b);
+    EXPECT_FALSE (drewText (glyphs, "+1.0", 12.0f, true)) << "drawn over the next block";
+    EXPECT_TRUE (drewText (glyphs, "+3.0", 12.0f, true)) << "the block's own label has room";
+
+    auto lower = takeAt();
+    lower.segment (100, 112, 3.0f).segment (113, 160, 1.0f); // the neighbour stays under the label
+    EXPECT_TRUE (drewText (paintRecorded (rig, lower), "+3.0", 12.0f, true));
 }
 } // namespace

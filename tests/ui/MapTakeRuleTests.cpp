@@ -166,6 +166,49 @@ TEST (MapTakeRules, OverlappingLabelsOnOneSideAreLeftOut)
     EXPECT_FALSE (lanes.place (true, 161.0f, 190.0f)) << "the lane advanced to the placed label";
 }
 
+TEST (MapTakeRules, MoveBarsSpanTheZeroLineToTheirValue)
+{
+    using R = juce::Rectangle<float>;
+    struct Case
+    {
+        float x0, x1, zero, value;
+        R bar;
+    };
+    const Case cases[] = {
+        { 100.0f, 112.0f, 256.0f, 220.0f, R (100.5f, 220.0f, 11.0f, 36.0f) }, // a lift
+        { 100.0f, 112.0f, 256.0f, 280.0f, R (100.5f, 256.0f, 11.0f, 24.0f) }, // a cut
+        { 100.0f, 112.0f, 256.0f, 256.5f, R (100.5f, 255.25f, 11.0f, 2.0f) }, // 2 px about its middle
+        { 100.0f, 100.5f, 256.0f, 220.0f, R (100.5f, 220.0f, 0.0f, 36.0f) },  // never a negative width
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (moveBar (c.x0, c.x1, c.zero, c.value), c.bar) << c.x0 << ".." << c.x1 << " to " << c.value;
+}
+
+TEST (MapTakeRules, ValueLabelsKeepOffTheBarsBesideThem)
+{
+    using R = juce::Rectangle<float>;
+    // Label boxes 32 x 14; their text runs 3 px in from either side and 1 px in from top and bottom.
+    const std::vector<R> bars { R (100.5f, 230.0f, 11.0f, 26.0f), R (113.5f, 209.0f, 46.0f, 47.0f) };
+    struct Case
+    {
+        R box;
+        bool clear;
+        const char* what;
+    };
+    const Case cases[] = {
+        { R (90.0f, 215.0f, 32.0f, 14.0f), false, "over the taller block on the right" },
+        { R (120.5f, 194.0f, 32.0f, 14.0f), true, "above its own block" },
+        { R (78.0f, 215.0f, 32.0f, 14.0f), true, "text ends at 107, short of the block at 113.5" },
+        { R (84.5f, 215.0f, 32.0f, 14.0f), true, "text edge touching the block is no overlap" },
+        { R (85.5f, 215.0f, 32.0f, 14.0f), false, "1 px into the block" },
+        { R (90.0f, 195.0f, 32.0f, 14.0f), true, "text bottom at 208, above the block's top" },
+        { R (90.0f, 257.0f, 32.0f, 14.0f), true, "a cut label below the lifts" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (valueLabelClearOfBars (c.box, bars), c.clear) << c.what;
+    EXPECT_TRUE (valueLabelClearOfBars (R (90.0f, 215.0f, 32.0f, 14.0f), {})) << "no bars";
+}
+
 TEST (MapTakeRules, DimmingByFilterAndSmallMoves)
 {
     struct Case

@@ -79,6 +79,15 @@ float barOpacity (const gw::Segment& s, float dim) noexcept;
 /** The value label of a move: sign and size with one decimal, "+1.5" or "-2.0". */
 juce::String moveValueLabel (float appliedDb);
 
+/** A segment's bar in the gain lane: x0 + 0.5 .. x1 - 0.5 across, from the zero line to its
+    value's y, at least 2 px high about its middle. */
+juce::Rectangle<float> moveBar (float x0, float x1, float zeroY, float valueY) noexcept;
+
+/** Whether a value label's text (its box less 3 px either side and 1 px above and below) stays
+    off every bar in `bars`: a label centred on a narrow bar reaches over its neighbours, and
+    on a taller neighbour it would be written over that block. */
+bool valueLabelClearOfBars (juce::Rectangle<float> box, const std::vector<juce::Rectangle<float>>& bars) noexcept;
+
 /** Value labels above and below the zero line keep their own running right edge; a label that
     would start within 2 px of the previous one on its side is left out. */
 class LabelLanes

@@ -101,6 +101,24 @@ juce::String moveValueLabel (float appliedDb)
     return juce::String (appliedDb > 0.0f ? "+" : "-") + juce::String (std::abs (appliedDb), 1);
 }
 
+juce::Rectangle<float> moveBar (float x0, float x1, float zeroY, float valueY) noexcept
+{
+    float top = std::min (zeroY, valueY), bottom = std::max (zeroY, valueY);
+    if (bottom - top < 2.0f)
+    {
+        const float mid = 0.5f * (top + bottom);
+        top = mid - 1.0f;
+        bottom = mid + 1.0f;
+    }
+    return { x0 + 0.5f, top, std::max (x1 - x0 - 1.0f, 0.0f), bottom - top };
+}
+
+bool valueLabelClearOfBars (juce::Rectangle<float> box, const std::vector<juce::Rectangle<float>>& bars) noexcept
+{
+    const auto text = box.reduced (3.0f, 1.0f);
+    return std::none_of (bars.begin(), bars.end(), [&] (const auto& bar) { return bar.intersects (text); });
+}
+
 bool LabelLanes::place (bool above, float left, float right) noexcept
 {
     float& last = above ? lastAbove : lastBelow;
