@@ -4,6 +4,8 @@
 #include "LookTestSupport.h"
 #include "MapTestSupport.h"
 
+#include "processor/Parameters.h"
+#include "ui/look/TextPainters.h"
 #include "ui/look/map/TakeLayers.h"
 
 #include <gtest/gtest.h>
@@ -183,10 +185,7 @@ TEST (MapTakeLayers, DragPreviewsSayWhatTheReleaseDoes)
     rig.map->phraseStripPress = true;
     EXPECT_TRUE (drewText (paintRecorded (rig, b), "release to mark a chorus", 12.0f, true));
 }
-} // namespace
 
-namespace
-{
 TEST (MapTakeLayers, TopLevelLabelGivesWayToTheUnit)
 {
     LayerRig rig;
@@ -210,5 +209,27 @@ TEST (MapTakeLayers, ValueLabelOverANeighbouringBlockIsLeftOut)
     auto lower = takeAt();
     lower.segment (100, 112, 3.0f).segment (113, 160, 1.0f); // the neighbour stays under the label
     EXPECT_TRUE (drewText (paintRecorded (rig, lower), "+3.0", 12.0f, true));
+}
+
+TEST (MapTakeLayers, SilenceLabelSitsOnTheMapBackground)
+{
+    LayerRig rig;
+    auto b = takeAt (-20.0f); // the before-level fills the main area up to -20 dB, over the label
+    b.publish (*rig.processor);
+    rig.processor->parameters.getParameter (ids::silence)->setValueNotifyingHost (
+        rig.processor->parameters.getParameterRange (ids::silence).convertTo0to1 (-50.0f));
+
+    auto image = lookTest::blank (819, 332);
+    {
+        juce::Graphics g (image);
+        g.fillAll (rig.look.theme.colour (1));
+        rig.map->paint (g);
+    }
+    const auto& main = rig.map->mainArea;
+    const auto scale = gw::ui::map::levelScaleFor (-20.0f);
+    const float y = scale.y (-50.0f, main.getY(), main.getBottom());
+    const float textLeft = main.getRight() - 4.0f - textWidth ("Silence -50 dB", 12.0f, false);
+    const auto beside = image.getPixelAt ((int) textLeft - 2, (int) (y - 8.0f));
+    EXPECT_TRUE (lookTest::near (beside, rig.look.theme.colour (1), 2)) << beside.toDisplayString (true);
 }
 } // namespace

@@ -209,6 +209,25 @@ TEST (MapTakeRules, ValueLabelsKeepOffTheBarsBesideThem)
     EXPECT_TRUE (valueLabelClearOfBars (R (90.0f, 215.0f, 32.0f, 14.0f), {})) << "no bars";
 }
 
+TEST (MapTakeRules, SilenceBackdropHoldsTheRightJustifiedText)
+{
+    using R = juce::Rectangle<float>;
+    const R box (685.0f, 150.0f, 116.0f, 14.0f); // the editor's map: right edge 801
+    struct Case
+    {
+        float textWidth;
+        R backdrop;
+    };
+    const Case cases[] = {
+        { 88.0f, R (710.0f, 150.0f, 94.0f, 14.0f) },  // 3 px either side of the text
+        { 116.0f, R (682.0f, 150.0f, 122.0f, 14.0f) }, // a text as wide as the box
+        { 140.0f, R (682.0f, 150.0f, 122.0f, 14.0f) }, // shortened to the box
+        { 0.0f, R (798.0f, 150.0f, 6.0f, 14.0f) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (silenceLabelBackdrop (box, c.textWidth), c.backdrop) << c.textWidth;
+}
+
 TEST (MapTakeRules, DimmingByFilterAndSmallMoves)
 {
     struct Case

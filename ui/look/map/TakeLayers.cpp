@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace gw::ui::map
@@ -66,6 +67,7 @@ public:
         choruses();
         phrases();
         envelopes();
+        silenceCaption();
         moves();
         gainCurve();
         dragPreview();
@@ -224,22 +226,43 @@ private:
     }
 
     // 7 -------------------------------------------------------------------------------------
-    void silenceLine()
+    /** The Silence parameter when it falls inside the level scale. */
+    std::optional<float> silenceInScale() const
     {
         const auto* raw = map.processor.parameters.getRawParameterValue (::ids::silence);
         if (raw == nullptr)
-            return;
+            return std::nullopt;
         const float s = raw->load();
         if (! (scale.botDb < s && s < scale.topDb))
+            return std::nullopt;
+        return s;
+    }
+
+    void silenceLine()
+    {
+        const auto s = silenceInScale();
+        if (! s)
             return;
-        const float y = levelY (s);
+        const float y = levelY (*s);
         juce::Path line;
         line.startNewSubPath (main.getX(), y);
         line.lineTo (main.getRight(), y);
         g.setColour (theme.colour (40, 0xCC));
         strokeDashed (g, line, 4.0f, 4.0f, 1.0f);
-        label (silenceLabel (s), { main.getRight() - 120.0f, y - 15.0f, 116.0f, 14.0f }, theme.colour (13),
-               Just::centredRight);
+    }
+
+    /** Drawn after the level envelopes, on the map's background, so that the bars under the
+        label's right end neither cover nor show through it. */
+    void silenceCaption()
+    {
+        const auto s = silenceInScale();
+        if (! s)
+            return;
+        const auto name = silenceLabel (*s);
+        const juce::Rectangle<float> box { main.getRight() - 120.0f, levelY (*s) - 15.0f, 116.0f, 14.0f };
+        g.setColour (theme.colour (1));
+        g.fillRect (silenceLabelBackdrop (box, textWidth (name, 12.0f, false)));
+        label (name, box, theme.colour (13), Just::centredRight);
     }
 
     // 9 -------------------------------------------------------------------------------------

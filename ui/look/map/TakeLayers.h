@@ -61,6 +61,11 @@ double timeTickStep (double visibleSeconds) noexcept;
 /** "Silence -50 dB". */
 juce::String silenceLabel (float silenceDb);
 
+/** The backdrop behind the silence label, whose text of `textWidth` is right-justified in
+    `box`: the text and 3 px either side. The label sits over the level envelopes, which would
+    otherwise show through the text. */
+juce::Rectangle<float> silenceLabelBackdrop (juce::Rectangle<float> box, float textWidth) noexcept;
+
 /** Whether a move shows as part of the review list, and the opacity factor that follows. */
 struct MoveDim
 {

@@ -77,6 +77,12 @@ double timeTickStep (double visibleSeconds) noexcept
 
 juce::String silenceLabel (float silenceDb) { return "Silence " + juce::String (juce::roundToInt (silenceDb)) + " dB"; }
 
+juce::Rectangle<float> silenceLabelBackdrop (juce::Rectangle<float> box, float textWidth) noexcept
+{
+    const float width = juce::jlimit (0.0f, box.getWidth(), textWidth);
+    return { box.getRight() - width - 3.0f, box.getY(), width + 6.0f, box.getHeight() };
+}
+
 MoveDim moveDimFor (const gw::Segment& s, int filter, bool showSmall, bool startListed) noexcept
 {
     if (filter != 0)
