@@ -4,6 +4,8 @@
 #include "LookTestSupport.h"
 #include "MapTestSupport.h"
 
+#include "processor/Parameters.h"
+#include "ui/look/TextPainters.h"
 #include "ui/look/map/TakeLayers.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +86,11 @@ TEST (MapTakeLayers, OverlappingLiftLabelKeepsTheFirstAndTheCutBelow)
 {
     LayerRig rig;
     auto b = takeAt();
-    b.segment (100, 112, 2.0f).segment (112, 124, 3.0f).segment (124, 136, -1.0f);
+    // Nearly level lifts, so that neither label reaches over the other's block.
+    b.segment (100, 112, 2.0f).segment (112, 124, 2.1f).segment (124, 136, -1.0f);
     const auto glyphs = paintRecorded (rig, b);
     EXPECT_TRUE (drewText (glyphs, "+2.0", 12.0f, true));
-    EXPECT_FALSE (drewText (glyphs, "+3.0", 12.0f, true)) << "would overlap the first lift label";
+    EXPECT_FALSE (drewText (glyphs, "+2.1", 12.0f, true)) << "would overlap the first lift label";
     EXPECT_TRUE (drewText (glyphs, "-1.0", 12.0f, true)) << "the cut label sits on its own side";
 }
 
@@ -181,5 +184,52 @@ TEST (MapTakeLayers, DragPreviewsSayWhatTheReleaseDoes)
     rig.map->optionDrag = false;
     rig.map->phraseStripPress = true;
     EXPECT_TRUE (drewText (paintRecorded (rig, b), "release to mark a chorus", 12.0f, true));
+}
+
+TEST (MapTakeLayers, TopLevelLabelGivesWayToTheUnit)
+{
+    LayerRig rig;
+    const auto glyphs = paintRecorded (rig, takeAt (-10.0f)); // dB scale -6 .. -60: -12 sits 13 px under the top
+    EXPECT_TRUE (drewText (glyphs, "dB", 12.0f, false));
+    EXPECT_FALSE (drewText (glyphs, "-12", 12.0f, false)) << "would overlap the dB label";
+    for (const char* label : { "-24", "-36", "-48" })
+        EXPECT_TRUE (drewText (glyphs, label, 12.0f, false)) << label;
+}
+
+TEST (MapTakeLayers, ValueLabelOverANeighbouringBlockIsLeftOut)
+{
+    LayerRig rig;
+    auto b = takeAt();
+    // A narrow 1 dB lift whose centred label reaches over the taller 3 dB block right of it.
+    b.segment (100, 112, 1.0f).segment (113, 160, 3.0f);
+    const auto glyphs = paintRecorded (rig, b);
+    EXPECT_FALSE (drewText (glyphs, "+1.0", 12.0f, true)) << "drawn over the next block";
+    EXPECT_TRUE (drewText (glyphs, "+3.0", 12.0f, true)) << "the block's own label has room";
+
+    auto lower = takeAt();
+    lower.segment (100, 112, 3.0f).segment (113, 160, 1.0f); // the neighbour stays under the label
+    EXPECT_TRUE (drewText (paintRecorded (rig, lower), "+3.0", 12.0f, true));
+}
+
+TEST (MapTakeLayers, SilenceLabelSitsOnTheMapBackground)
+{
+    LayerRig rig;
+    auto b = takeAt (-20.0f); // the before-level fills the main area up to -20 dB, over the label
+    b.publish (*rig.processor);
+    rig.processor->parameters.getParameter (ids::silence)->setValueNotifyingHost (
+        rig.processor->parameters.getParameterRange (ids::silence).convertTo0to1 (-50.0f));
+
+    auto image = lookTest::blank (819, 332);
+    {
+        juce::Graphics g (image);
+        g.fillAll (rig.look.theme.colour (1));
+        rig.map->paint (g);
+    }
+    const auto& main = rig.map->mainArea;
+    const auto scale = gw::ui::map::levelScaleFor (-20.0f);
+    const float y = scale.y (-50.0f, main.getY(), main.getBottom());
+    const float textLeft = main.getRight() - 4.0f - textWidth ("Silence -50 dB", 12.0f, false);
+    const auto beside = image.getPixelAt ((int) textLeft - 2, (int) (y - 8.0f));
+    EXPECT_TRUE (lookTest::near (beside, rig.look.theme.colour (1), 2)) << beside.toDisplayString (true);
 }
 } // namespace

@@ -44,6 +44,41 @@ TEST (MapTakeRules, LevelYSpansTheMainAreaBelowItsTopMargin)
     EXPECT_FLOAT_EQ (s.y (5.0f, 92.0f, 174.0f), 96.0f) << "louder than the top stays at the top";
 }
 
+TEST (MapTakeRules, LevelLabelsKeepATextHeightUnderTheUnit)
+{
+    struct Case
+    {
+        float tickY, mainTop;
+        bool clear;
+    };
+    // The unit's text is centred 5 px under the main area's top (92 in the editor).
+    const Case cases[] = {
+        { 104.7f, 92.0f, false }, // 6 dB under a -6 dB top: the -12 line
+        { 108.9f, 92.0f, false }, // just short of a text height
+        { 109.0f, 92.0f, true },  // a text height under the unit
+        { 113.3f, 92.0f, true },  // 12 dB under the top
+        { 17.0f, 0.0f, true },    // follows the main area
+        { 96.0f, 92.0f, false },  // the top line itself
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (levelLabelClearOfUnit (c.tickY, c.mainTop), c.clear) << c.tickY << " under " << c.mainTop;
+}
+
+TEST (MapTakeRules, EveryScaleKeepsItsLabelsBelowTheUnitButOne)
+{
+    // In the editor's main area (92 .. 174) only a major line 6 dB under the top gives way; the
+    // lines further down are all drawn.
+    for (float highest = -60.0f; highest <= 3.0f; highest += 1.0f)
+    {
+        const auto s = levelScaleFor (highest);
+        for (int d = (int) (s.botDb + 6.0f); d <= (int) (s.topDb - 3.0f); d += 6)
+        {
+            const float y = (float) (int) s.y ((float) d, 92.0f, 174.0f);
+            EXPECT_EQ (levelLabelClearOfUnit (y, 92.0f), s.topDb - (float) d > 6.5f) << highest << " dB, line " << d;
+        }
+    }
+}
+
 TEST (MapTakeRules, GainScaleIsTheFirstStepHoldingTheLargestSuggestion)
 {
     struct Case
@@ -129,6 +164,68 @@ TEST (MapTakeRules, OverlappingLabelsOnOneSideAreLeftOut)
     EXPECT_FALSE (lanes.place (true, 132.0f, 160.0f)) << "2 px after the last right edge is still too close";
     EXPECT_TRUE (lanes.place (true, 132.5f, 160.0f));
     EXPECT_FALSE (lanes.place (true, 161.0f, 190.0f)) << "the lane advanced to the placed label";
+}
+
+TEST (MapTakeRules, MoveBarsSpanTheZeroLineToTheirValue)
+{
+    using R = juce::Rectangle<float>;
+    struct Case
+    {
+        float x0, x1, zero, value;
+        R bar;
+    };
+    const Case cases[] = {
+        { 100.0f, 112.0f, 256.0f, 220.0f, R (100.5f, 220.0f, 11.0f, 36.0f) }, // a lift
+        { 100.0f, 112.0f, 256.0f, 280.0f, R (100.5f, 256.0f, 11.0f, 24.0f) }, // a cut
+        { 100.0f, 112.0f, 256.0f, 256.5f, R (100.5f, 255.25f, 11.0f, 2.0f) }, // 2 px about its middle
+        { 100.0f, 100.5f, 256.0f, 220.0f, R (100.5f, 220.0f, 0.0f, 36.0f) },  // never a negative width
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (moveBar (c.x0, c.x1, c.zero, c.value), c.bar) << c.x0 << ".." << c.x1 << " to " << c.value;
+}
+
+TEST (MapTakeRules, ValueLabelsKeepOffTheBarsBesideThem)
+{
+    using R = juce::Rectangle<float>;
+    // Label boxes 32 x 14; their text runs 3 px in from either side and 1 px in from top and bottom.
+    const std::vector<R> bars { R (100.5f, 230.0f, 11.0f, 26.0f), R (113.5f, 209.0f, 46.0f, 47.0f) };
+    struct Case
+    {
+        R box;
+        bool clear;
+        const char* what;
+    };
+    const Case cases[] = {
+        { R (90.0f, 215.0f, 32.0f, 14.0f), false, "over the taller block on the right" },
+        { R (120.5f, 194.0f, 32.0f, 14.0f), true, "above its own block" },
+        { R (78.0f, 215.0f, 32.0f, 14.0f), true, "text ends at 107, short of the block at 113.5" },
+        { R (84.5f, 215.0f, 32.0f, 14.0f), true, "text edge touching the block is no overlap" },
+        { R (85.5f, 215.0f, 32.0f, 14.0f), false, "1 px into the block" },
+        { R (90.0f, 195.0f, 32.0f, 14.0f), true, "text bottom at 208, above the block's top" },
+        { R (90.0f, 257.0f, 32.0f, 14.0f), true, "a cut label below the lifts" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (valueLabelClearOfBars (c.box, bars), c.clear) << c.what;
+    EXPECT_TRUE (valueLabelClearOfBars (R (90.0f, 215.0f, 32.0f, 14.0f), {})) << "no bars";
+}
+
+TEST (MapTakeRules, SilenceBackdropHoldsTheRightJustifiedText)
+{
+    using R = juce::Rectangle<float>;
+    const R box (685.0f, 150.0f, 116.0f, 14.0f); // the editor's map: right edge 801
+    struct Case
+    {
+        float textWidth;
+        R backdrop;
+    };
+    const Case cases[] = {
+        { 88.0f, R (710.0f, 150.0f, 94.0f, 14.0f) },  // 3 px either side of the text
+        { 116.0f, R (682.0f, 150.0f, 122.0f, 14.0f) }, // a text as wide as the box
+        { 140.0f, R (682.0f, 150.0f, 122.0f, 14.0f) }, // shortened to the box
+        { 0.0f, R (798.0f, 150.0f, 6.0f, 14.0f) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (silenceLabelBackdrop (box, c.textWidth), c.backdrop) << c.textWidth;
 }
 
 TEST (MapTakeRules, DimmingByFilterAndSmallMoves)

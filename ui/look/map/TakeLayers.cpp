@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 namespace gw::ui::map
@@ -66,6 +67,7 @@ public:
         choruses();
         phrases();
         envelopes();
+        silenceCaption();
         moves();
         gainCurve();
         dragPreview();
@@ -163,7 +165,7 @@ private:
             const float y = (float) (int) levelY (juce::jlimit (scale.botDb, scale.topDb, (float) d));
             g.setColour (theme.colour (3, major ? 0x99 : 0x4C));
             g.fillRect (main.getX(), y, main.getWidth(), 1.0f);
-            if (major)
+            if (major && levelLabelClearOfUnit (y, main.getY()))
                 label (juce::String (d), { main.getX() - 34.0f, y - 7.0f, 30.0f, 14.0f }, theme.colour (13),
                        Just::centredRight);
         }
@@ -224,22 +226,43 @@ private:
     }
 
     // 7 -------------------------------------------------------------------------------------
-    void silenceLine()
+    /** The Silence parameter when it falls inside the level scale. */
+    std::optional<float> silenceInScale() const
     {
         const auto* raw = map.processor.parameters.getRawParameterValue (::ids::silence);
         if (raw == nullptr)
-            return;
+            return std::nullopt;
         const float s = raw->load();
         if (! (scale.botDb < s && s < scale.topDb))
+            return std::nullopt;
+        return s;
+    }
+
+    void silenceLine()
+    {
+        const auto s = silenceInScale();
+        if (! s)
             return;
-        const float y = levelY (s);
+        const float y = levelY (*s);
         juce::Path line;
         line.startNewSubPath (main.getX(), y);
         line.lineTo (main.getRight(), y);
         g.setColour (theme.colour (40, 0xCC));
         strokeDashed (g, line, 4.0f, 4.0f, 1.0f);
-        label (silenceLabel (s), { main.getRight() - 120.0f, y - 15.0f, 116.0f, 14.0f }, theme.colour (13),
-               Just::centredRight);
+    }
+
+    /** Drawn after the level envelopes, on the map's background, so that the bars under the
+        label's right end neither cover nor show through it. */
+    void silenceCaption()
+    {
+        const auto s = silenceInScale();
+        if (! s)
+            return;
+        const auto name = silenceLabel (*s);
+        const juce::Rectangle<float> box { main.getRight() - 120.0f, levelY (*s) - 15.0f, 116.0f, 14.0f };
+        g.setColour (theme.colour (1));
+        g.fillRect (silenceLabelBackdrop (box, textWidth (name, 12.0f, false)));
+        label (name, box, theme.colour (13), Just::centredRight);
     }
 
     // 9 -------------------------------------------------------------------------------------
@@ -461,6 +484,14 @@ private:
         const float zero = laneY (0.0f);
         LabelLanes labels;
 
+        // Every bar is placed first so that a value label can keep off the blocks beside it.
+        struct Drawn
+        {
+            const gw::Segment* segment;
+            float x0, x1;
+        };
+        std::vector<Drawn> drawn;
+        std::vector<juce::Rectangle<float>> bars;
         for (const auto& s : plan.segments)
         {
             const float x0 = x ((double) s.start);
@@ -469,20 +500,19 @@ private:
                 continue;
             if (s.appliedDb == 0.0f && s.suggestedDb == 0.0f)
                 continue;
+            drawn.push_back ({ &s, x0, x1 });
+            bars.push_back (moveBar (x0, x1, zero, laneY (s.decision == 2 ? s.suggestedDb : s.appliedDb)));
+        }
 
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            const auto& s = *drawn[i].segment;
+            const float x0 = drawn[i].x0, x1 = drawn[i].x1;
+            const auto bar = bars[i];
             const auto dim = moveDimFor (s, filter, showSmall, listStarts.count (s.start) > 0);
             const bool move = gw::isMove (s);
             const bool lift = s.suggestedDb >= 0.0f;
             const auto colour = theme.colour (move ? (lift ? 6 : 8) : 5);
-            const float v = s.decision == 2 ? s.suggestedDb : s.appliedDb;
-            float top = std::min (zero, laneY (v)), bottom = std::max (zero, laneY (v));
-            if (bottom - top < 2.0f)
-            {
-                const float mid = 0.5f * (top + bottom);
-                top = mid - 1.0f;
-                bottom = mid + 1.0f;
-            }
-            const juce::Rectangle<float> bar { x0 + 0.5f, top, std::max (x1 - x0 - 1.0f, 0.0f), bottom - top };
             const bool selected = s.start == map.selectedStart;
 
             if (selected)
@@ -527,7 +557,7 @@ private:
                 g.drawRoundedRectangle (bar.expanded (3.0f, 4.0f), 4.0f, 2.0f);
             }
             if (move && dim.inList && x1 - x0 >= 10.0f && std::abs (s.appliedDb) >= 0.2f)
-                valueLabel (s, bar, labels, lift);
+                valueLabel (s, bar, bars, labels, lift);
         }
     }
 
@@ -569,16 +599,17 @@ private:
         g.drawRect (bar.expanded (2.0f), 2.0f);
     }
 
-    void valueLabel (const gw::Segment& s, juce::Rectangle<float> bar, LabelLanes& labels, bool lift)
+    void valueLabel (const gw::Segment& s, juce::Rectangle<float> bar, const std::vector<juce::Rectangle<float>>& bars,
+                     LabelLanes& labels, bool lift)
     {
         const auto value = moveValueLabel (s.appliedDb);
         const float w = textWidth (value, 12.0f, true) + 6.0f;
         const float left = bar.getCentreX() - w / 2.0f;
         const bool above = s.appliedDb >= 0.0f;
-        if (! labels.place (above, left, left + w))
+        const juce::Rectangle<float> box { left, above ? bar.getY() - 15.0f : bar.getBottom() + 1.0f, w, 14.0f };
+        if (! valueLabelClearOfBars (box, bars) || ! labels.place (above, left, left + w))
             return;
-        label (value, { left, above ? bar.getY() - 15.0f : bar.getBottom() + 1.0f, w, 14.0f },
-               theme.colour (lift ? 19 : 20), Just::centred, true);
+        label (value, box, theme.colour (lift ? 19 : 20), Just::centred, true);
     }
 
     // 16 ------------------------------------------------------------------------------------

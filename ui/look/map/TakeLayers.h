@@ -39,6 +39,12 @@ LevelScale levelScaleFor (float highestDb) noexcept;
 /** The loudest level of a View; -120 without levels. */
 float highestLevel (const GainwrightProcessor::View& view) noexcept;
 
+/** Whether a level label at `tickY` stays clear of the "dB" unit label at the main area's top
+    (`mainTop`): the two 12 px texts need a text height between their middles. Linux fonts run
+    wider and taller than the layout was drawn for, and the top line of some scales (-12 under a
+    -6 dB top) would otherwise be written over the unit. */
+bool levelLabelClearOfUnit (float tickY, float mainTop) noexcept;
+
 /** The gain lane's full scale G in dB: the first of 1.5, 3 and 6 that holds the largest
     suggestion, else 12; 1.5 without segments. */
 float gainScaleFor (const std::vector<gw::Segment>& segments) noexcept;
@@ -54,6 +60,11 @@ double timeTickStep (double visibleSeconds) noexcept;
 
 /** "Silence -50 dB". */
 juce::String silenceLabel (float silenceDb);
+
+/** The backdrop behind the silence label, whose text of `textWidth` is right-justified in
+    `box`: the text and 3 px either side. The label sits over the level envelopes, which would
+    otherwise show through the text. */
+juce::Rectangle<float> silenceLabelBackdrop (juce::Rectangle<float> box, float textWidth) noexcept;
 
 /** Whether a move shows as part of the review list, and the opacity factor that follows. */
 struct MoveDim
@@ -72,6 +83,15 @@ float barOpacity (const gw::Segment& s, float dim) noexcept;
 
 /** The value label of a move: sign and size with one decimal, "+1.5" or "-2.0". */
 juce::String moveValueLabel (float appliedDb);
+
+/** A segment's bar in the gain lane: x0 + 0.5 .. x1 - 0.5 across, from the zero line to its
+    value's y, at least 2 px high about its middle. */
+juce::Rectangle<float> moveBar (float x0, float x1, float zeroY, float valueY) noexcept;
+
+/** Whether a value label's text (its box less 3 px either side and 1 px above and below) stays
+    off every bar in `bars`: a label centred on a narrow bar reaches over its neighbours, and
+    on a taller neighbour it would be written over that block. */
+bool valueLabelClearOfBars (juce::Rectangle<float> box, const std::vector<juce::Rectangle<float>>& bars) noexcept;
 
 /** Value labels above and below the zero line keep their own running right edge; a label that
     would start within 2 px of the previous one on its side is left out. */

@@ -23,6 +23,14 @@ LevelScale levelScaleFor (float highestDb) noexcept
     return s;
 }
 
+bool levelLabelClearOfUnit (float tickY, float mainTop) noexcept
+{
+    // The unit's 14 px box starts 2 px above the main area; both texts are 12 px high.
+    constexpr float unitMiddle = -2.0f + 7.0f;
+    constexpr float textHeight = 12.0f;
+    return tickY - (mainTop + unitMiddle) >= textHeight;
+}
+
 float highestLevel (const GainwrightProcessor::View& view) noexcept
 {
     float highest = -120.0f;
@@ -69,6 +77,12 @@ double timeTickStep (double visibleSeconds) noexcept
 
 juce::String silenceLabel (float silenceDb) { return "Silence " + juce::String (juce::roundToInt (silenceDb)) + " dB"; }
 
+juce::Rectangle<float> silenceLabelBackdrop (juce::Rectangle<float> box, float textWidth) noexcept
+{
+    const float width = juce::jlimit (0.0f, box.getWidth(), textWidth);
+    return { box.getRight() - width - 3.0f, box.getY(), width + 6.0f, box.getHeight() };
+}
+
 MoveDim moveDimFor (const gw::Segment& s, int filter, bool showSmall, bool startListed) noexcept
 {
     if (filter != 0)
@@ -91,6 +105,24 @@ float barOpacity (const gw::Segment& s, float dim) noexcept
 juce::String moveValueLabel (float appliedDb)
 {
     return juce::String (appliedDb > 0.0f ? "+" : "-") + juce::String (std::abs (appliedDb), 1);
+}
+
+juce::Rectangle<float> moveBar (float x0, float x1, float zeroY, float valueY) noexcept
+{
+    float top = std::min (zeroY, valueY), bottom = std::max (zeroY, valueY);
+    if (bottom - top < 2.0f)
+    {
+        const float mid = 0.5f * (top + bottom);
+        top = mid - 1.0f;
+        bottom = mid + 1.0f;
+    }
+    return { x0 + 0.5f, top, std::max (x1 - x0 - 1.0f, 0.0f), bottom - top };
+}
+
+bool valueLabelClearOfBars (juce::Rectangle<float> box, const std::vector<juce::Rectangle<float>>& bars) noexcept
+{
+    const auto text = box.reduced (3.0f, 1.0f);
+    return std::none_of (bars.begin(), bars.end(), [&] (const auto& bar) { return bar.intersects (text); });
 }
 
 bool LabelLanes::place (bool above, float left, float right) noexcept
