@@ -48,7 +48,7 @@ TEST_F (Editor, OpensWithItsStartValuesAfterOnePoll)
     EXPECT_EQ (e->shownView, p.loadView());
     EXPECT_EQ (e->presetButton.getButtonText(), "Preset  Default");
     EXPECT_EQ (e->appliedThemeName, "Light");
-    EXPECT_EQ (e->headerSignature, "|");
+    EXPECT_EQ (e->headerSignature, "Analyze|Review moves");
     EXPECT_FALSE (e->mapSignature.isEmpty());
     EXPECT_LT (e->cardMetersAtRepaint[0], 1.0e8f) << "the first poll always repaints the Output card";
 

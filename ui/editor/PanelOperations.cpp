@@ -12,16 +12,8 @@ void GainwrightEditor::savePreset() {}
 void GainwrightEditor::paintInspector (juce::Graphics&) {}
 void GainwrightEditor::paintSide (juce::Graphics&) {}
 
-void GainwrightEditor::paintHeader (juce::Graphics&) {}
-void GainwrightEditor::paintAnalyzeRow (juce::Graphics&) {}
-void GainwrightEditor::paintFooter (juce::Graphics&) {}
-void GainwrightEditor::paintCard (juce::Graphics&, int) {}
 void GainwrightEditor::paintMenuPanel (juce::Graphics&) {}
-void GainwrightEditor::paintSourceList (juce::Graphics&) {}
 void GainwrightEditor::paintPresetsPanel (juce::Graphics&) {}
-juce::String GainwrightEditor::stepLabel (int) const { return {}; }
-juce::String GainwrightEditor::aimTabText() const { return {}; }
-void GainwrightEditor::refreshAim() {}
 
 bool GainwrightEditor::keyPressed (const juce::KeyPress&) { return false; }
 void GainwrightEditor::mouseDown (const juce::MouseEvent&) {}

@@ -34,6 +34,7 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
     buildReviewControls();
     buildTour();
     wireReviewControls();
+    wireCardsAndSourceList();
 
     tooltipWindow.setAlwaysOnTop (true);
     tooltipWindow.setOpaque (false);

@@ -7,12 +7,14 @@
 #include "ui/look/ResizeGrip.h"
 #include "ui/look/map/TimelineView.h"
 #include "ui/review/TakeFigures.h"
+#include "ui/editor/PanelTexts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -285,8 +287,47 @@ public:
     int hoverTarget = -1;                   // hover link in force: -1 none, 0..4 a filter, 10 Largest move row
     juce::TextButton compactCardButton { "-" }; // built, never placed or shown
 
+    // ---- header and steps, Analyze row, footer, knob cards, Output card and its meters, Source
+    // list, VU page (ui/editor/Header.cpp, AnalyzeRow.cpp, Footer.cpp, KnobCards.cpp,
+    // SourceList.cpp; ui/review/OutputMeters.cpp, VuPage.cpp) ------------------------------------
+    /** What the header's steps read from the processor, the take figures and the map. */
+    panelText::StepState stepState() const;
+    /** One step circle of the header in its look (0 done, 1 current, 2 pending); returns the x
+        where the step's label begins. */
+    float paintStepCircle (juce::Graphics&, float x, float centreY, int step, int look) const;
+    /** The Output card under its subtitle: the IN, RIDE and OUT columns, the Aim band and tick
+        and the Aim tab; `W` the card's width. */
+    void paintOutputMeters (juce::Graphics&, float W, int aimMode);
+    /** One meter column of the Output card (0 IN, 1 RIDE, 2 OUT), in the card's pixels. */
+    void paintMeterColumn (juce::Graphics&, int column, const juce::String& label, float valueDb, bool rideColumn,
+                           float columnWidth) const;
+    /** The Aim tab drawn in `r` (card pixels). */
+    void paintAimTab (juce::Graphics&, juce::Rectangle<float> r, int aimMode) const;
+    /** The VU meter's face; the needle's value in VU, the target in dBFS (only printed). */
+    void paintVuFace (juce::Graphics&, juce::Rectangle<float> face, float needleDb, float targetDb) const;
+    /** The VU and Aim page of the move panel of content width `cw`; the move panel's painter
+        calls it on that page. */
+    void paintVuPage (juce::Graphics&, float cw);
+    /** The Analyze row's sentence for the processor's state now. */
+    juce::String analyzeSentenceNow() const;
+    /** A poll step: repaints the Analyze row when its sentence changed. */
+    void followAnalyzeSentence();
+    /** Opens the guide card at card `card`'s section, closing the pop-ups first. */
+    void openGuideAt (int card);
+    void sourceRowClicked (int index);
+    void outputKnobTouched();
+    void aimButtonClicked (int mode);
+    /** The Output knob's value text: the Aim trim while Aim sets it, else the knob's own text. */
+    juce::String outputKnobText (double value) const;
+
+    std::function<juce::String (double)> outputKnobOwnText; // the text function the attachment installed
+    juce::String analyzeSentenceShown;
+    juce::String guideSectionAsked;                          // the section the last help button asked for
+
 private:
     void wireReviewControls();
+    /** The knob cards' help buttons, the Output knob and Aim controls, the Source rows. */
+    void wireCardsAndSourceList();
     /** Hearing mode `mode` to the processor and the engine (atomic exchange, then the trims). */
     void setHearing (int mode);
     /** Places and shows the move and mark pages' controls for the selection worked out by placeInspector. */

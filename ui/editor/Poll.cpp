@@ -53,6 +53,7 @@ void GainwrightEditor::timerCallback()
     }
 
     showStatusChange (status);
+    followAnalyzeSentence();
     if (status >= 1 && status <= 3)
         headerPanel.repaint(); // the listening time runs in header step 2
 

@@ -87,6 +87,10 @@ void GainwrightEditor::characterClicked (int character)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) character));
         parameter->endChangeGesture();
     }
+    // Exactly one radio lit at once, without waiting for the poll; the card's subtitle follows.
+    for (int k = 0; k < (int) characterButtons.size(); ++k)
+        characterButtons[(size_t) k].setToggleState (k == character, juce::dontSendNotification);
+    knobCards[3].repaint();
 }
 
 void GainwrightEditor::hoverLink (juce::Component* c, juce::Point<int> p)

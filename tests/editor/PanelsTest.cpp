@@ -1,0 +1,395 @@
+// The header, the Analyze row, the footer, the knob cards with their knobs, help and Character
+// buttons, the Output card's Aim controls, the Source list and the VU page, on a headless
+// window: what they paint (recorded glyphs), what their clicks do to the parameters and which
+// host gestures they send. Pictures of the header and cards in both themes and of the VU page
+// go beside the test binary (panels-light.png, panels-dark.png, vu-page-*.png).
+
+#include "EditorSupport.h"
+
+#include "tests/ui/LookTestSupport.h"
+#include "ui/look/TextPainters.h"
+#include "ui/review/MeterTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using namespace editorTest;
+using lookTest::drewText;
+using lookTest::RecordingContext;
+
+/** Every gesture and value change the processor reports to its host, by parameter ID. */
+struct HostRecorder : juce::AudioProcessorListener
+{
+    explicit HostRecorder (juce::AudioProcessor& processor) : p (processor) { p.addListener (this); }
+    ~HostRecorder() override { p.removeListener (this); }
+
+    std::vector<juce::String> events; // "begin output", "set output", "end output"
+    std::vector<juce::String> only (const juce::String& id) const
+    {
+        std::vector<juce::String> out;
+        for (const auto& e : events)
+            if (e.endsWith (" " + id))
+                out.push_back (e);
+        return out;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { note ("set", index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { note ("begin", index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { note ("end", index); }
+
+private:
+    void note (const char* what, int index)
+    {
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p.getParameters()[index]))
+            events.push_back (juce::String (what) + " " + withId->paramID);
+    }
+    juce::AudioProcessor& p;
+};
+
+juce::MouseEvent doubleClick (juce::Component& c)
+{
+    return lookTest::mouseEvent (c, { 10, 10 }, { 10, 10 }, juce::ModifierKeys::leftButtonModifier, false, 2);
+}
+
+struct Panels : ::testing::Test
+{
+    GainwrightProcessor p;
+    std::unique_ptr<GainwrightEditor> e;
+
+    void SetUp() override
+    {
+        tourOff();
+        e = open (p);
+        ASSERT_NE (e, nullptr);
+    }
+    void TearDown() override
+    {
+        e.reset();
+        forgetSettings();
+    }
+
+    float value (const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
+    void set (const char* id, float plain)
+    {
+        auto* parameter = p.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    /** The glyphs `c` draws when painted on its own. */
+    static std::vector<lookTest::DrawnGlyph> glyphsOf (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+        RecordingContext context (image);
+        juce::Graphics g (context);
+        c.paintEntireComponent (g, false);
+        return context.glyphs;
+    }
+
+    void analyseAndPoll()
+    {
+        analyse (p);
+        e->timerCallback();
+    }
+};
+
+TEST_F (Panels, HeaderShowsTheStepsBeforeAndAfterAnalyze)
+{
+    const auto before = glyphsOf (e->headerPanel);
+    EXPECT_TRUE (drewText (before, "GAINWRIGHT", 24.0f, true));
+    EXPECT_TRUE (drewText (before, "Source", 14.0f, false));
+    EXPECT_TRUE (drewText (before, "Analyze", 14.0f, true)) << "step 2 current, bold";
+    EXPECT_TRUE (drewText (before, "Review moves", 14.0f, false)) << "step 3 pending, plain";
+    EXPECT_EQ (e->headerSignature, "Analyze|Review moves");
+
+    analyseAndPoll();
+    ASSERT_EQ (p.status.load(), 4);
+    const auto count = e->timeline.reviewCount (0);
+    ASSERT_GT (count, 1);
+    EXPECT_EQ (e->stepLabel (2), "Analyzed " + timeText (e->takeFigures.analyzedSeconds));
+    EXPECT_EQ (e->stepLabel (3), "Review " + juce::String (count) + " moves");
+    const auto after = glyphsOf (e->headerPanel);
+    EXPECT_TRUE (drewText (after, e->stepLabel (2), 14.0f, false)) << "step 2 done, plain";
+    EXPECT_TRUE (drewText (after, e->stepLabel (3), 14.0f, true)) << "step 3 current, bold";
+}
+
+TEST_F (Panels, AnalyzeButtonClosesThePopupsArmsAndFinishes)
+{
+    e->sourceButton.onClick();
+    ASSERT_TRUE (e->sourceList.isVisible());
+    EXPECT_TRUE (drewText (glyphsOf (e->analyzeRow), "Press Analyze, then play the part in Logic. Press stop when it's done.",
+                           14.0f, false));
+
+    e->analyzeButton.onClick();
+    EXPECT_FALSE (e->sourceList.isVisible());
+    EXPECT_EQ (p.status.load(), 1);
+    e->timerCallback();
+    EXPECT_EQ (e->stepLabel (2), "Armed " + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")) + " press play");
+    EXPECT_TRUE (drewText (glyphsOf (e->analyzeRow),
+                           "Armed. Press play in Logic; Gainwright starts listening as soon as Logic plays.", 14.0f, false));
+
+    e->analyzeButton.onClick(); // a second press while armed ends the capture
+    EXPECT_NE (p.status.load(), 1);
+}
+
+TEST_F (Panels, AnalyzeRowCountsTheMovesWhileRiding)
+{
+    analyseAndPoll();
+    const auto& f = e->takeFigures;
+    const auto sentence = juce::String (f.liftCount + f.cutCount) + " of " + juce::String (f.moveCount)
+                          + " moves on. Click a block to see why, or step with the arrow keys.";
+    EXPECT_TRUE (drewText (glyphsOf (e->analyzeRow), sentence, 14.0f, false)) << sentence;
+}
+
+TEST_F (Panels, AnalyzeRowFollowsWhatIsHeardWithoutAStatusChange)
+{
+    analyseAndPoll();
+    EXPECT_TRUE (e->analyzeSentenceShown.contains (" moves on."));
+    e->hearingButtons[1].onClick(); // Original
+    e->timerCallback();
+    EXPECT_EQ (e->analyzeSentenceShown,
+               "Hearing the original, exactly as recorded. Switch Hearing to Ridden for Gainwright's moves.");
+    e->hearingButtons[2].onClick(); // Ridden
+    e->timerCallback();
+    EXPECT_TRUE (e->analyzeSentenceShown.contains (" moves on."));
+}
+
+TEST_F (Panels, FooterShowsCaptionsAndThePosition)
+{
+    analyseAndPoll();
+    const auto glyphs = glyphsOf (e->footerStrip);
+    EXPECT_TRUE (drewText (glyphs, "Review", 12.0f, false));
+    EXPECT_TRUE (drewText (glyphs, "Hearing", 12.0f, false));
+    EXPECT_TRUE (drewText (glyphs, panelText::reviewPosition (e->timeline.moveIndex()), 12.0f, false));
+}
+
+TEST_F (Panels, DoubleClickReturnsEveryKnobToItsDefault)
+{
+    set (ids::split, 1.0f);
+    e->timerCallback(); // shows Max lift and Max cut
+    struct Case
+    {
+        juce::Slider* knob;
+        const char* id;
+        float turned, fallback;
+    };
+    const Case cases[] = {
+        { &e->rideKnob, ids::ride, 10.0f, 55.0f },      { &e->preserveKnob, ids::preserve, 20.0f, 80.0f },
+        { &e->boostKnob, ids::boost, 9.0f, 4.0f },      { &e->cutKnob, ids::cut, 9.0f, 4.0f },
+        { &e->silenceKnob, ids::silence, -30.0f, -50.0f }, { &e->outputKnob, ids::output, 6.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        set (c.id, c.turned);
+        ASSERT_NEAR (value (c.id), c.turned, 1.0e-3f) << c.id;
+        c.knob->mouseDoubleClick (doubleClick (*c.knob));
+        EXPECT_NEAR (value (c.id), c.fallback, 1.0e-3f) << c.id;
+    }
+    set (ids::split, 0.0f);
+    e->timerCallback();
+    set (ids::range, 9.0f);
+    e->rangeKnob.mouseDoubleClick (doubleClick (e->rangeKnob));
+    EXPECT_NEAR (value (ids::range), 4.0f, 1.0e-3f);
+
+    EXPECT_TRUE ((bool) e->boostKnob.getProperties()["mini"]);
+    EXPECT_EQ (e->boostKnob.getTextBoxWidth(), 70);
+    EXPECT_EQ (e->boostKnob.getTextBoxHeight(), 22);
+    EXPECT_EQ (e->rideKnob.getTextBoxWidth(), 96);
+}
+
+TEST_F (Panels, CharacterClickIsOneHostGestureAndLightsOneButton)
+{
+    HostRecorder host (p);
+    e->characterButtons[2].onClick();
+    EXPECT_EQ (host.only (ids::character), (std::vector<juce::String> { "begin character", "set character", "end character" }));
+    EXPECT_NEAR (value (ids::character), 2.0f, 1.0e-3f);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ (e->characterButtons[(size_t) k].getToggleState(), k == 2) << k;
+    EXPECT_TRUE (drewText (glyphsOf (e->knobCards[3]), "even and up front", 12.0f, false));
+}
+
+TEST_F (Panels, TouchingTheOutputKnobWhileAimIsOnHandsTheLevelBack)
+{
+    analyseAndPoll();
+    p.setAimMode (1);
+    ASSERT_TRUE (p.aimValid.load());
+    e->refreshAim();
+    const float trim = p.aimTrimDb.load();
+    EXPECT_EQ (e->outputKnob.getTextFromValue (e->outputKnob.getValue()), juce::String (trim, 1) + " dB");
+    ASSERT_TRUE (e->outputKnob.getProperties().contains ("dispPos"));
+    EXPECT_DOUBLE_EQ ((double) e->outputKnob.getProperties()["dispPos"], meterText::aimKnobPosition (trim, -12.0, 12.0));
+    EXPECT_TRUE (e->aimButtons[1].getToggleState());
+
+    HostRecorder host (p);
+    e->outputKnob.touched();
+    const std::vector<juce::String> gestures { "begin output", "set output", "end output",
+                                               "begin aimMode", "set aimMode", "end aimMode" };
+    std::vector<juce::String> seen;
+    for (const auto& ev : host.events)
+        if (ev.endsWith (" output") || ev.endsWith (" aimMode"))
+            seen.push_back (ev);
+    EXPECT_EQ (seen, gestures) << "Output first, then Aim";
+    EXPECT_NEAR (value (ids::output), juce::jlimit (-12.0f, 12.0f, trim), 0.01f);
+    EXPECT_NEAR (value (ids::aimMode), 0.0f, 1.0e-3f);
+    EXPECT_FALSE (e->outputKnob.getProperties().contains ("dispPos"));
+    EXPECT_TRUE (e->aimButtons[0].getToggleState());
+
+    // With Aim off, a touch changes nothing.
+    host.events.clear();
+    e->outputKnob.touched();
+    EXPECT_TRUE (host.events.empty());
+}
+
+TEST_F (Panels, AimOnButNotMeasuredKeepsTheKnobsOwnText)
+{
+    p.setAimMode (2);
+    e->refreshAim();
+    EXPECT_FALSE (p.aimValid.load());
+    EXPECT_FALSE (e->outputKnob.getProperties().contains ("dispPos"));
+    EXPECT_EQ (e->outputKnob.getTextFromValue (0.0), e->outputKnobOwnText (0.0));
+    EXPECT_TRUE (e->aimButtons[2].getToggleState());
+    EXPECT_TRUE (drewText (glyphsOf (e->knobCards[5]), "trim after ride", 12.0f, false));
+    EXPECT_TRUE (drewText (glyphsOf (e->knobCards[5]), "Aim pad", 12.0f, true));
+}
+
+TEST_F (Panels, AimButtonsAndTabDriveTheMode)
+{
+    e->aimButtons[2].onClick();
+    EXPECT_NEAR (value (ids::aimMode), 2.0f, 1.0e-3f);
+    EXPECT_TRUE (e->aimButtons[2].getToggleState());
+    EXPECT_FALSE (e->aimButtons[0].getToggleState());
+
+    EXPECT_FALSE (e->vuPageOpen);
+    e->aimTab.onClick();
+    EXPECT_TRUE (e->vuPageOpen);
+    e->aimTab.onClick();
+    EXPECT_FALSE (e->vuPageOpen);
+}
+
+TEST_F (Panels, OutputCardDrawsItsColumnsAndTab)
+{
+    analyseAndPoll();
+    const auto glyphs = glyphsOf (e->knobCards[5]);
+    for (const char* label : { "IN", "RIDE", "OUT" })
+        EXPECT_TRUE (drewText (glyphs, label, 12.0f, false)) << label;
+    EXPECT_TRUE (drewText (glyphs, "Output", 14.0f, true));
+    ASSERT_EQ ((int) value (ids::aimMode), 1) << "Aim starts on Line -18";
+    EXPECT_TRUE (drewText (glyphs, "set by Aim", 12.0f, false));
+    EXPECT_TRUE (drewText (glyphs, e->aimTabText(), 12.0f, true)) << e->aimTabText();
+    EXPECT_TRUE (drewText (glyphs, "0.0", 12.0f, true)) << "the ride column at rest";
+}
+
+TEST_F (Panels, CardsShowTheirTitlesAndSubtitles)
+{
+    const char* subs[] = { "how much to fix", "keep the performance", "largest move", "balanced (default)",
+                           "never lifted below", "trim after ride" };
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto glyphs = glyphsOf (e->knobCards[(size_t) i]);
+        EXPECT_TRUE (drewText (glyphs, panelText::cardNames[i], 14.0f, true)) << i;
+        EXPECT_TRUE (drewText (glyphs, subs[i], 12.0f, false)) << i;
+    }
+    set (ids::split, 1.0f);
+    const auto range = glyphsOf (e->knobCards[2]);
+    EXPECT_TRUE (drewText (range, "max lift", 12.0f, false));
+    EXPECT_TRUE (drewText (range, "max cut", 12.0f, false));
+    EXPECT_FALSE (drewText (range, "largest move", 12.0f, false));
+}
+
+TEST_F (Panels, HelpButtonsOpenTheGuideAndCloseThePopups)
+{
+    for (int i = 0; i < 6; ++i)
+    {
+        e->menuPanel.setVisible (true);
+        e->guideCard.setVisible (false);
+        e->helpButtons[(size_t) i].onClick();
+        EXPECT_FALSE (e->menuPanel.isVisible()) << i;
+        EXPECT_TRUE (e->guideCard.isVisible()) << i;
+        EXPECT_EQ (e->guideSectionAsked, panelText::cardGuide[i]);
+        EXPECT_EQ (e->helpButtons[(size_t) i].getName(), juce::String ("Help ") + panelText::cardNames[i]);
+    }
+}
+
+TEST_F (Panels, SourceRowsSetTheSourceWithoutAGestureAndClose)
+{
+    e->menuPanel.setVisible (true);
+    e->sourceButton.onClick();
+    EXPECT_TRUE (e->sourceList.isVisible());
+    EXPECT_FALSE (e->menuPanel.isVisible());
+    EXPECT_TRUE (drewText (glyphsOf (e->sourceList), "What is on this track?", 12.0f, true));
+
+    for (int i : { 3, 3, 0 })
+    {
+        HostRecorder host (p);
+        e->sourceList.setVisible (true);
+        e->sourceRows[(size_t) i].onClick();
+        EXPECT_NEAR (value (ids::source), (float) i, 1.0e-3f);
+        EXPECT_FALSE (e->sourceList.isVisible());
+        for (const auto& ev : host.only (ids::source))
+            EXPECT_FALSE (ev.startsWith ("begin") || ev.startsWith ("end")) << ev;
+        e->timerCallback();
+        EXPECT_TRUE (e->sourceRows[(size_t) i].getToggleState());
+        EXPECT_EQ (e->sourceButton.getButtonText(), e->sourceRows[(size_t) i].getButtonText());
+    }
+    EXPECT_TRUE (e->sourceRows[3].getTooltip().startsWith ("Source, Guitar: "));
+
+    // A second click on the Source button closes the list.
+    e->sourceButton.onClick();
+    e->sourceButton.onClick();
+    EXPECT_FALSE (e->sourceList.isVisible());
+}
+
+/** Header, cards, Analyze row and footer as the canvas shows them. */
+juce::Image photographPanels (GainwrightEditor& e)
+{
+    return e.contentSurface.createComponentSnapshot ({ 0, 0, 1120, 700 }, true, 1.0f);
+}
+
+void save (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << name;
+}
+
+TEST_F (Panels, PhotographsHeaderAndCardsInBothThemesAndTheVuPage)
+{
+    analyseAndPoll();
+    p.setAimMode (1);
+    e->meterInShown = -21.4f;
+    e->meterRideShown = 1.8f;
+    e->meterOutShown = -19.6f;
+    e->aimDeltaShown = -1.5f;
+    e->timerCallback();
+
+    for (const char* theme : { "Light", "Dark" })
+    {
+        e->storeThemeName (theme);
+        e->applyTheme();
+        e->meterInShown = -21.4f;
+        e->meterRideShown = 1.8f;
+        e->meterOutShown = -19.6f;
+        e->aimDeltaShown = -1.5f; // as while the host plays just under the target
+        const auto image = photographPanels (*e);
+        EXPECT_EQ (image.getPixelAt (500, 5), e->look.theme.colour (0)) << theme;
+        save (image, juce::String ("panels-") + juce::String (theme).toLowerCase() + ".png");
+
+        // The VU page as the move panel draws it: the panel's card, then the page.
+        const int w = 271, h = 332;
+        juce::Image vu (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (vu);
+            g.fillAll (e->look.theme.colour (11));
+            e->aimButtons[2].setBounds (14, 178 + 66, w - 28, 29);
+            e->paintVuPage (g, (float) w - 28.0f);
+        }
+        save (vu, juce::String ("vu-page-") + juce::String (theme).toLowerCase() + ".png");
+        EXPECT_FLOAT_EQ (e->aimDeltaPainted, e->aimDeltaShown);
+    }
+}
+} // namespace
