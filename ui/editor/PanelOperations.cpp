@@ -9,8 +9,6 @@ std::vector<GainwrightEditor::Preset> GainwrightEditor::userPresets() const { re
 bool GainwrightEditor::presetChanged() const { return false; }
 void GainwrightEditor::savePreset() {}
 
-void GainwrightEditor::paintInspector (juce::Graphics&) {}
-void GainwrightEditor::paintSide (juce::Graphics&) {}
 
 void GainwrightEditor::paintMenuPanel (juce::Graphics&) {}
 void GainwrightEditor::paintPresetsPanel (juce::Graphics&) {}

@@ -6,6 +6,7 @@
 #include "ui/look/Painted.h"
 #include "ui/look/ResizeGrip.h"
 #include "ui/look/map/TimelineView.h"
+#include "ui/review/PanelCanvas.h"
 #include "ui/review/TakeFigures.h"
 #include "ui/editor/PanelTexts.h"
 
@@ -323,6 +324,31 @@ public:
     std::function<juce::String (double)> outputKnobOwnText; // the text function the attachment installed
     juce::String analyzeSentenceShown;
     juce::String guideSectionAsked;                          // the section the last help button asked for
+
+    // ---- move review II (ui/review/MovePage.cpp, LockProtectPages.cpp, ChorusPage.cpp,
+    // ChorusEditing.cpp, StylePage.cpp, StyleReset.cpp, ThisTakePanel.cpp): the move panel's
+    // pages, the This take panel, chorus mark editing and the style controls --------------------
+    void paintMovePage (gw::ui::PanelCanvas&, const GainwrightProcessor::View&, const gw::Segment&);
+    /** The Lock page, or the Protect page when `protect`. */
+    void paintMarkPage (gw::ui::PanelCanvas&, const gw::LockRange&, bool protect, double sampleRate);
+    void paintChorusPage (gw::ui::PanelCanvas&, const GainwrightProcessor::View&);
+    void paintStylePage (gw::ui::PanelCanvas&);
+    void paintTakeRow (gw::ui::PanelCanvas&, int row, const juce::String& label, const juce::String& value,
+                       juce::Colour valueColour, const juce::String& note);
+    static juce::String styleKindName (int k);
+    /** The edits' style base with the current plan's statistics added, read under the edit lock. */
+    gw::StyleStats styleSumNow (const GainwrightProcessor::View*);
+
+    void wireReviewPages();
+    void chorusesLinkClicked();
+    void liftChanged (double value, bool mouseDown);
+    void chorusLiftClicked();
+    void removeMarkClicked();
+    void removeAllClicked();
+    void useMyStyleClicked();
+    void resetStyleClicked();
+
+    std::vector<gw::ui::PanelDrawn>* panelRecord = nullptr; // tests: what the side panels draw
 
 private:
     void wireReviewControls();

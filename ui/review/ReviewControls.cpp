@@ -159,4 +159,6 @@ void GainwrightEditor::wireReviewControls()
     removeMarkButton.setTooltip ("Remove mark: take this chorus mark away (Undo brings it back)");
     removeAllButton.setName ("Remove all");
     removeAllButton.setTooltip ("Remove all: take every chorus mark away (Undo brings them back)");
+
+    wireReviewPages();
 }
