@@ -121,6 +121,9 @@ export HOME="$TEST_TMP/home"
 export GW_SETTINGS_FILE="$TEST_TMP/home/settings.json"
 export GW_STYLE_FILE="$TEST_TMP/home/style.json"
 export XDG_CONFIG_HOME="$TEST_TMP/home/.config"
+# An opened window looks for updates: at a loopback port where nothing listens.
+export GW_UPDATE_SITE_ROOT="http://127.0.0.1:9"
+export GW_UPDATE_DOMAIN="127.0.0.1"
 
 if [ "$release_built" -eq 1 ]; then
     run_test_stage "tests (Release)" "$ROOT/build" || true

@@ -1,6 +1,8 @@
 #include "Updater.h"
 
 #include "Canceller.h"
+#include "PackageCheck.h"
+#include "PlatformOpen.h"
 #include "Streams.h"
 #include "UpdatePools.h"
 #include "UpdateSettings.h"
@@ -159,6 +161,13 @@ void runDueCheck (const CorePtr& core, Updater* updater, const Fetcher& fetcher,
 }
 } // namespace
 
+bool openInstallerPackage (const juce::File& package)
+{
+    if (package.getFullPathName().isEmpty() || ! package.existsAsFile())
+        return false;
+    return platform::openDocument (package);
+}
+
 juce::var errorEvent (const juce::String& stage, const juce::String& message)
 {
     auto* event = new juce::DynamicObject();
@@ -190,6 +199,8 @@ Updater::Updater (const PluginInfo& pluginInfo)
       info (pluginInfo),
       core (std::make_shared<Core> (pluginInfo))
 {
+    verifyInstaller = verifyInstallerPackage;
+    openInstaller = openInstallerPackage;
     fetchText = [weakCore = std::weak_ptr<Core> (core), slug = info.slug, version = info.version] (const juce::String& url)
     { return fetchFeedText (weakCore, slug, version, url); };
 }

@@ -53,14 +53,22 @@ public:
     /** Message thread: a manual check, answered with an "info" or a "check" "error" event. */
     void runCheck (bool flag = false);
 
+    /** Message thread: starts downloading, checking and opening the offered package, or reports
+        with an "error" event why it cannot. While an install or a check runs it does nothing. */
+    void install();
+
+    /** Message thread: the offered version is not to be reported by automatic checks again. It
+        is stored for the product in the update state file; no event. */
+    void skip();
+
     /** The SHA-256 of the whole file as 64 lower-case hex digits; empty when unreadable. */
     static juce::String sha256Of (const juce::File& file);
 
     /** Receives every update event, on the message thread. Set by the owner. */
     std::function<void (const juce::var&)> onEvent;
 
-    /** The installer check and opener the install job uses (installed with the installer
-        download; empty until then). */
+    /** The installer check and opener the install job uses: by default the build's package
+        checker with the maker's team, and the system's opening of the package. */
     std::function<bool (const juce::File&, juce::String&)> verifyInstaller;
     std::function<bool (const juce::File&)> openInstaller;
 
@@ -69,12 +77,17 @@ public:
 
     juce::File downloadFolder;
     juce::int64 checkIntervalMs = 72000000;
+    juce::int64 maxPackageBytes = 419430400; ///< a download that brings more is stopped
     const PluginInfo info;
     const std::shared_ptr<Core> core;
 
     Updater (const Updater&) = delete;
     Updater& operator= (const Updater&) = delete;
 };
+
+/** The default installer opener: false for a missing file, else what the system reports when
+    asked to open it with its default application. */
+bool openInstallerPackage (const juce::File& package);
 
 /** {"type": "error", "stage": stage, "message": message}. */
 juce::var errorEvent (const juce::String& stage, const juce::String& message);

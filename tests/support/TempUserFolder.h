@@ -1,7 +1,9 @@
 #pragma once
 
 // A temporary folder that HOME and both per-user files point into for as long as it lives, so a
-// test or benchmark never reads or writes the real user's settings and style.
+// test or benchmark never reads or writes the real user's settings and style. The updater's site
+// is a loopback port where nothing listens, so an opened window's update check never leaves the
+// machine.
 
 #include <juce_core/juce_core.h>
 
@@ -9,6 +11,9 @@
 
 namespace gwtest
 {
+/** The discard port of the loopback host: connections are refused at once. */
+inline constexpr const char* noUpdateSite = "http://127.0.0.1:9";
+
 struct TempUserFolder
 {
     explicit TempUserFolder (const char* prefix)
@@ -18,6 +23,8 @@ struct TempUserFolder
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
         setenv ("GW_STYLE_FILE", folder.getChildFile ("style.json").getFullPathName().toRawUTF8(), 1);
+        setenv ("GW_UPDATE_SITE_ROOT", noUpdateSite, 1);
+        setenv ("GW_UPDATE_DOMAIN", "127.0.0.1", 1);
     }
     ~TempUserFolder() { folder.deleteRecursively(); }
 

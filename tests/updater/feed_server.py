@@ -11,6 +11,9 @@ separated by tabs). Paths:
     /updates.json          the same for FOLDER/files/updates.json (the site root's feed)
     /status/CODE           that status with a short body
     /stall/NAME            200 announcing NAME's full length, sends 16 bytes, then nothing
+    /stallat/N/NAME        the same after the first N bytes
+    /nolength/NAME         200 with NAME's bytes and no length: the end of the body is the close
+    /slow/NAME             200 announcing NAME's full length, 1024 bytes every 100 ms
     /silent                accepts the request and never answers
     /big/N                 200 with N bytes of "a"
     /hop/N/REST            302 to /hop/N-1/REST, and /hop/0/REST to /REST (root-relative)
@@ -48,6 +51,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
         self.wfile.flush()
 
+    def file_bytes(self, name):
+        with open(os.path.join(self.folder, "files", name), "rb") as f:
+            return f.read()
+
     def hang(self):
         # Hold the connection open until the server process is stopped.
         while True:
@@ -78,6 +85,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body[:16])
             self.wfile.flush()
             self.hang()
+        elif parts[0] == "stallat" and len(parts) == 3:
+            body = self.file_bytes(parts[2])
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:int(parts[1])])
+            self.wfile.flush()
+            self.hang()
+        elif parts[0] == "nolength" and len(parts) == 2:
+            body = self.file_bytes(parts[1])
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(body)
+            self.wfile.flush()
+            self.close_connection = True
+        elif parts[0] == "slow" and len(parts) == 2:
+            body = self.file_bytes(parts[1])
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            for start in range(0, len(body), 1024):
+                self.wfile.write(body[start:start + 1024])
+                self.wfile.flush()
+                time.sleep(0.1)
         elif parts[0] == "silent":
             self.hang()
         elif parts[0] == "big" and len(parts) == 2:

@@ -67,7 +67,8 @@ void GainwrightEditor::layoutContent()
     }
     menuPanel.setSize (menuPanel.getWidth(), checkUpdatesItem.getY() + 70);
 
-    // 3. The update banner's place (0, 670, 1092 x 30) is taken when the banner lands.
+    // 3. The logo button over the header's logo, and the update banner along the bottom.
+    placeUpdaterControls (logo);
 
     // 4. Map and side panel.
     timeline.setBounds (15, 65, 819, 332);

@@ -28,6 +28,7 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
 {
     buildPanels();
     buildHeader();
+    buildUpdater();
     buildKnobs();
     buildOutputCard();
     buildMenuAndSourceList();

@@ -9,6 +9,8 @@
 #include "ui/review/PanelCanvas.h"
 #include "ui/review/TakeFigures.h"
 #include "ui/editor/PanelTexts.h"
+#include "updater/LogoButton.h"
+#include "updater/UpdateBanner.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -213,6 +215,14 @@ public:
 
     // tooltips
     juce::TooltipWindow tooltipWindow { this, 600 };
+
+    // updater (UpdaterHookup.cpp): the logo button owns the update engine, which the banner uses;
+    // the banner is declared after it, so it goes first
+    fernwick::LogoButton logoButton { fernwick::PluginInfo { "gainwright", "Gainwright", "1.8.0" }, juce::Image() };
+    fernwick::UpdateBanner updateBanner { logoButton.updater };
+    void buildUpdater();
+    void placeUpdaterControls (float logoWidth);
+    void showUpdateEvent (const juce::var& event);
 
     // attachments (released before the knobs and the toggle they bind)
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

@@ -42,6 +42,18 @@ void lineOfText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float
 }
 } // namespace
 
+bool GWLook::hasOwnColours (const juce::Button& b)
+{
+    static const char* const variants[] = { "big", "more", "radio", "seg", "ab", "small", "chip", "help", "ghost",
+                                            "back", "warn", "row", "dec", "primary", "ib", "step", "menu", "chevron" };
+    if (! b.isColourSpecified (juce::TextButton::buttonColourId))
+        return false;
+    for (auto* v : variants)
+        if (flag (b, v))
+            return false;
+    return true;
+}
+
 GWLook::GWLook() : theme (gw::ui::themes().front())
 {
 }
@@ -79,7 +91,15 @@ juce::Font GWLook::getTextButtonFont (juce::TextButton& b, int)
 
 void GWLook::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool hover, bool down)
 {
-    // The colour the framework passes in is ignored: every colour comes from the theme.
+    // A plain button that brings its own colours (the update banner's, on a bar that keeps its
+    // colours in every theme) is drawn in the framework's plain style from them.
+    if (hasOwnColours (b))
+    {
+        juce::LookAndFeel_V4::drawButtonBackground (g, b, b.findColour (juce::TextButton::buttonColourId), hover, down);
+        return;
+    }
+
+    // Otherwise the colour the framework passes in is ignored: every colour comes from the theme.
     const bool enabled = b.isEnabled();
     hover = hover && enabled;
     const bool on = b.getToggleState();
@@ -272,8 +292,13 @@ juce::Colour GWLook::buttonTextColour (const juce::Button& b) const
     return t.colour (5);
 }
 
-void GWLook::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool)
+void GWLook::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool hover, bool down)
 {
+    if (hasOwnColours (b))
+    {
+        juce::LookAndFeel_V4::drawButtonText (g, b, hover, down);
+        return;
+    }
     if (flag (b, "ghost"))
         return;
 

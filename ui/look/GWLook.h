@@ -33,6 +33,10 @@ public:
         keeps the tick under an exact position lit despite rounding. */
     static bool tickIsLit (float position, int i, int n) noexcept;
 
+    /** A text button without variant flags whose own button colour is set: drawn in the plain
+        style from its own button and text colours instead of the theme's. */
+    static bool hasOwnColours (const juce::Button& b);
+
     /** The position a knob is drawn at: its "dispPos" property when present, else its own. */
     static float drawnPosition (const juce::Slider& slider, float ownPosition);
 
