@@ -36,6 +36,9 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
     buildTour();
     wireReviewControls();
     wireCardsAndSourceList();
+    wireMenuPanel();
+    presetButton.onClick = [this] { presetButtonClicked(); };
+    buildGuide();
 
     tooltipWindow.setAlwaysOnTop (true);
     tooltipWindow.setOpaque (false);
