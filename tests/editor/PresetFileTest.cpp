@@ -168,12 +168,16 @@ TEST (PresetFile, FolderListsOnlyPresetFilesSortedIgnoringCase)
     writeText (f.getChildFile ("Take 1.5 dB.gwpreset"), "<GainwrightPreset/>");
     writeText (f.getChildFile ("notes.txt"), "<GainwrightPreset/>");
     writeText (f.getChildFile ("Other.gwpreset"), "<SomethingElse/>");
-    writeText (f.getChildFile ("Broken.gwpreset"), "<GainwrightPreset ride=");
+    writeText (f.getChildFile ("Cut short.gwpreset"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<GainwrightPreset ride=\"55.0\" pre");
+    writeText (f.getChildFile ("Empty.gwpreset"), "");
     f.getChildFile ("Folder.gwpreset").createDirectory();
     f.getChildFile ("sub").getChildFile ("Deep.gwpreset").create();
 
     const auto read = presetFile::readFolder (f);
-    ASSERT_EQ (read.size(), 3u);
+    juce::StringArray names;
+    for (const auto& r : read)
+        names.add (r.name);
+    ASSERT_EQ (read.size(), 3u) << names.joinIntoString (", ");
     EXPECT_EQ (read[0].name, "A");
     EXPECT_FLOAT_EQ (read[0].ride, 20.0f);
     EXPECT_EQ (read[1].name, "b");

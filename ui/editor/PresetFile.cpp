@@ -76,8 +76,11 @@ bool write (const juce::File& folder, const juce::String& name, const Preset& va
 
 std::optional<Preset> read (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (elementName))
+    // The framework's parser makes what it can of a damaged document and says so only in its
+    // error text: a file cut short is no preset.
+    juce::XmlDocument document (file);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! xml->getTagName().equalsIgnoreCase (elementName))
         return std::nullopt;
 
     Preset p;
