@@ -112,4 +112,11 @@ TEST_F (GuideContent, TheCardIsThemedAndClosesByItsButton)
     EXPECT_EQ (e->guideCard.viewport.getVerticalScrollBar().findColour (juce::ScrollBar::thumbColourId),
                e->look.theme.colour (4, (juce::uint8) 0x99));
 }
+TEST_F (GuideContent, PhotographedAtTheKeys)
+{
+    e->keysItem.onClick();
+    photograph ("guide-keys.png");
+    e->guideItem.onClick();
+    photograph ("guide-top.png");
+}
 } // namespace

@@ -37,7 +37,7 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
     wireReviewControls();
     wireCardsAndSourceList();
     wireMenuPanel();
-    presetButton.onClick = [this] { presetButtonClicked(); };
+    wirePresets();
     buildGuide();
 
     tooltipWindow.setAlwaysOnTop (true);

@@ -382,6 +382,7 @@ public:
     /** The per-user preset folder (presetFolderOverride when set); not created here. */
     static juce::File userPresetFolder();
     static juce::File presetFolderOverride;
+    void wirePresets();
     void presetButtonClicked();
     void rebuildPresetRows();
     void addPresetRow (const Preset& p, bool user, const juce::String& current);

@@ -76,6 +76,12 @@ void GainwrightEditor::setParameterInGesture (const char* id, float normalised)
     }
 }
 
+void GainwrightEditor::wirePresets()
+{
+    presetButton.onClick = [this] { presetButtonClicked(); };
+    presetName.setJustification (juce::Justification::centredLeft);
+}
+
 void GainwrightEditor::presetButtonClicked()
 {
     const bool wasOpen = presetsPanel.isVisible();
