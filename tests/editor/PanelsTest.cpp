@@ -2,7 +2,7 @@
 // buttons, the Output card's Aim controls, the Source list and the VU page, on a headless
 // window: what they paint (recorded glyphs), what their clicks do to the parameters and which
 // host gestures they send. Pictures of the header and cards in both themes and of the VU page
-// go beside the test binary (panels-light.png, panels-dark.png, vu-page-*.png).
+// go beside the test binary (panels-*.png, source-list-*.png, vu-page-*.png).
 
 #include "EditorSupport.h"
 
@@ -164,6 +164,57 @@ TEST_F (Panels, FooterShowsCaptionsAndThePosition)
     EXPECT_TRUE (drewText (glyphs, "Review", 12.0f, false));
     EXPECT_TRUE (drewText (glyphs, "Hearing", 12.0f, false));
     EXPECT_TRUE (drewText (glyphs, panelText::reviewPosition (e->timeline.moveIndex()), 12.0f, false));
+}
+
+TEST_F (Panels, FooterDuringABlindTestShowsItsQuestionAndNoHiddenCount)
+{
+    analyseAndPoll();
+    ASSERT_GT (panelText::hiddenSmallCount (p.loadView()->plan.get(), 0, false), 0) << "the take has small moves";
+    const auto before = glyphsOf (e->footerStrip);
+    EXPECT_TRUE (drewText (before, "hidden", 12.0f, false));
+
+    e->setBlind (true);
+    ASSERT_TRUE (e->blindOn);
+    const auto during = glyphsOf (e->footerStrip);
+    const auto question = panelText::blindLine (false, 0, false, 0, 0);
+    EXPECT_TRUE (drewText (during, question, 12.0f, false)) << question;
+    EXPECT_TRUE (drewText (during, "Blind", 12.0f, false));
+    EXPECT_FALSE (drewText (during, "hidden", 12.0f, false));
+    EXPECT_FALSE (drewText (during, "Hearing", 12.0f, false));
+    e->setBlind (false);
+}
+
+TEST_F (Panels, StepTwoWarnsInAmberWhenANewAnalysisIsNeeded)
+{
+    p.status.store (6);
+    const auto glyphs = glyphsOf (e->headerPanel);
+    const auto* step2 = lookTest::findText (glyphs, "Analyze again", 14.0f, true);
+    ASSERT_NE (step2, nullptr);
+    EXPECT_EQ (step2->colour, e->look.theme.colour (24));
+    const auto* step3 = lookTest::findText (glyphs, "Review moves", 14.0f, false);
+    ASSERT_NE (step3, nullptr);
+    EXPECT_EQ (step3->colour, e->look.theme.colour (12));
+    p.status.store (0);
+}
+
+TEST_F (Panels, AimBandFollowsTheModesColour)
+{
+    const auto fillsOf = [this] {
+        juce::Image image (juce::Image::ARGB, e->knobCards[5].getWidth(), e->knobCards[5].getHeight(), true);
+        RecordingContext context (image);
+        juce::Graphics g (context);
+        e->knobCards[5].paintEntireComponent (g, false);
+        return context.fills;
+    };
+    const auto& theme = e->look.theme;
+    p.setAimMode (0);
+    auto off = fillsOf();
+    EXPECT_TRUE (lookTest::contains (off, theme.colour (13, (juce::uint8) 0x47)));
+    EXPECT_FALSE (lookTest::contains (off, theme.colour (9, (juce::uint8) 0x47)));
+    p.setAimMode (2);
+    auto on = fillsOf();
+    EXPECT_TRUE (lookTest::contains (on, theme.colour (9, (juce::uint8) 0x47)));
+    EXPECT_TRUE (lookTest::contains (on, theme.colour (21))) << "the target tick";
 }
 
 TEST_F (Panels, DoubleClickReturnsEveryKnobToItsDefault)
@@ -378,6 +429,11 @@ TEST_F (Panels, PhotographsHeaderAndCardsInBothThemesAndTheVuPage)
         const auto image = photographPanels (*e);
         EXPECT_EQ (image.getPixelAt (500, 5), e->look.theme.colour (0)) << theme;
         save (image, juce::String ("panels-") + juce::String (theme).toLowerCase() + ".png");
+
+        e->sourceButton.onClick();
+        save (photographPanels (*e).getClippedImage ({ 0, 0, 760, 380 }),
+              juce::String ("source-list-") + juce::String (theme).toLowerCase() + ".png");
+        e->closePanels();
 
         // The VU page as the move panel draws it: the panel's card, then the page.
         const int w = 271, h = 332;
