@@ -16,6 +16,16 @@ float storedLift (float v)
         return 0.5f;
     return std::round (std::min (v, 3.0f) * 2.0f) / 2.0f;
 }
+/** With no mark left to show the page closes and This take shows again. */
+void closeChorusPage (GainwrightEditor& e)
+{
+    e.closePanels();
+    e.chorusPageOpen = false;
+    e.timeline.selectedChorus = -1;
+    e.refreshInspector();
+    e.timeline.repaint();
+    e.takePanel.repaint();
+}
 } // namespace
 
 void GainwrightEditor::chorusesLinkClicked()
@@ -85,12 +95,7 @@ void GainwrightEditor::removeMarkClicked()
         showChorus (juce::jlimit (0, n - 1, i));
         return;
     }
-    closePanels();
-    chorusPageOpen = false;
-    timeline.selectedChorus = -1;
-    refreshInspector();
-    timeline.repaint();
-    takePanel.repaint();
+    closeChorusPage (*this);
 }
 
 void GainwrightEditor::removeAllClicked()
@@ -101,12 +106,7 @@ void GainwrightEditor::removeAllClicked()
         e.choruses.clear();
         processorRef.changeEdits (std::move (e), true); // an unchanged set adds no undo step
     }
-    closePanels();
-    chorusPageOpen = false;
-    timeline.selectedChorus = -1;
-    refreshInspector();
-    timeline.repaint();
-    takePanel.repaint();
+    closeChorusPage (*this);
 }
 
 void GainwrightEditor::wireReviewPages()

@@ -35,8 +35,10 @@ void GainwrightEditor::paintChorusPage (gw::ui::PanelCanvas& canvas, const Gainw
         if (note.isNotEmpty())
         {
             const float xl = (float) chorusLiftToggle.getRight();
-            canvas.line (note, { xl + 2.0f, 124.0f, W - 14.0f - (xl + 2.0f), 24.0f }, 12.0f, theme.colour (24),
-                         juce::Justification::centredRight, false);
+            // Beside the switch there is room for a few words only: the note may take three
+            // short lines between the Lift slider and the rule rather than lose its end.
+            canvas.fitted (note, { xl + 2.0f, 117.0f, W - 14.0f - (xl + 2.0f), 38.0f }, 12.0f, false,
+                           theme.colour (24), juce::Justification::centredRight, 3, 0.85f);
         }
     }
 

@@ -24,8 +24,7 @@ void GainwrightEditor::paintInspector (juce::Graphics& g)
     const float W = (float) movePanel.getWidth(), H = (float) movePanel.getHeight();
 
     // The frame: square on the map's side, rounded on the window's edge, with the header's rule.
-    canvas.fill ({ 0.0f, 0.0f, W, H }, 7.0f, theme.colour (2), true);
-    canvas.verticalRule (0.0f, 0.0f, H, theme.colour (3));
+    canvas.sidePanelFrame (W, H, theme.colour (2), theme.colour (3));
     canvas.horizontalRule (39.0f, 14.0f, W - 14.0f, theme.colour (3));
 
     // A selection on the map wins over an open page; a move over a Protect mark over a Lock.
@@ -107,7 +106,9 @@ void GainwrightEditor::paintMovePage (gw::ui::PanelCanvas& canvas, const Gainwri
                      juce::Justification::centredRight, true);
 
         // 10. Suggested and applied.
-        canvas.line (pageText::appliedLine (s), { 14.0f, 120.0f, cw, 16.0f }, 12.0f, theme.colour (12), left, false);
+        // A rejected or custom move's line runs past the panel: squeezed a little before it is cut.
+        canvas.fitted (pageText::appliedLine (s), { 14.0f, 120.0f, cw, 16.0f }, 12.0f, false, theme.colour (12), left,
+                       1, 0.85f);
     }
 
     // 11. Why, and for a move that follows the learned style, what it learned.
@@ -124,7 +125,7 @@ void GainwrightEditor::paintMovePage (gw::ui::PanelCanvas& canvas, const Gainwri
             const auto pairs = styleSumNow (fresh.get());
             const int k = same->styleClass;
             const int count = k < (int) pairs.size() ? pairs[(size_t) k].count : 0;
-            note = pageText::styleNote (s.amount, k, count);
+            note = pageText::styleNote (same->amount, k, count);
         }
         canvas.fitted (note, { 14.0f, 154.0f, cw, 30.0f }, 12.0f, false, theme.colour (27), topLeft, 2, 0.9f);
     }

@@ -75,4 +75,9 @@ void PanelCanvas::verticalRule (float x, float y0, float y1, juce::Colour colour
     graphics.setColour (colour);
     graphics.fillRect (juce::Rectangle<float> (x, y0, 1.0f, y1 - y0));
 }
+void PanelCanvas::sidePanelFrame (float width, float height, juce::Colour background, juce::Colour border)
+{
+    fill ({ 0.0f, 0.0f, width, height }, 7.0f, background, true);
+    verticalRule (0.0f, 0.0f, height, border);
+}
 } // namespace gw::ui

@@ -61,6 +61,10 @@ public:
     /** A vertical 1 px rule at x from y0 to y1, drawn only when y1 > y0. */
     void verticalRule (float x, float y0, float y1, juce::Colour colour);
 
+    /** The side panels' frame: filled, square on the map's side and rounded on the window's edge,
+        with a border line on the map's side. */
+    void sidePanelFrame (float width, float height, juce::Colour background, juce::Colour border);
+
     juce::Graphics& graphics;
 
 private:

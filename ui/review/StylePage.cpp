@@ -31,14 +31,16 @@ void GainwrightEditor::paintStylePage (gw::ui::PanelCanvas& canvas)
     const auto left = juce::Justification::centredLeft;
 
     canvas.line ("Your style", { 14.0f, 46.0f, cw, 22.0f }, 15.0f, theme.colour (5), left, true);
-    canvas.line (pageText::styleSummary (pageText::countSum (pairs), songs), { 14.0f, 67.0f, cw, 16.0f }, 12.0f,
-                 theme.colour (12), left, false);
+    // The summary before anything is learned is wider than the panel: squeezed, not cut off.
+    canvas.fitted (pageText::styleSummary (pageText::countSum (pairs), songs), { 14.0f, 67.0f, cw, 16.0f }, 12.0f,
+                   false, theme.colour (12), left, 1, 0.8f);
 
     if (plan != nullptr && styleOn && plan->styledMoves > 0)
     {
         const float xu = (float) useMyStyleToggle.getRight();
-        canvas.line (pageText::styleFollowers (plan->styledMoves), { xu + 4.0f, 90.0f, W - 18.0f - xu, 24.0f }, 12.0f,
-                     theme.colour (12), juce::Justification::centredRight, false);
+        // Beside the switch: two short lines rather than a cut-off one.
+        canvas.fitted (pageText::styleFollowers (plan->styledMoves), { xu + 4.0f, 90.0f, W - 18.0f - xu, 28.0f },
+                       12.0f, false, theme.colour (12), juce::Justification::centredRight, 2, 0.9f);
     }
 
     canvas.horizontalRule (122.0f, 14.0f, W - 14.0f, theme.colour (3));

@@ -87,8 +87,7 @@ void GainwrightEditor::paintSide (juce::Graphics& g)
     const auto& theme = look.theme;
     const float W = (float) takePanel.getWidth(), H = (float) takePanel.getHeight();
 
-    canvas.fill ({ 0.0f, 0.0f, W, H }, 7.0f, theme.colour (2), true);
-    canvas.verticalRule (0.0f, 0.0f, H, theme.colour (3));
+    canvas.sidePanelFrame (W, H, theme.colour (2), theme.colour (3));
     canvas.line ("This take", { 14.0f, 8.0f, W - 28.0f, 24.0f }, 15.0f, theme.colour (5),
                  juce::Justification::centredLeft, true);
     canvas.horizontalRule (37.0f, 14.0f, 14.0f + (W - 28.0f), theme.colour (3));
