@@ -7,6 +7,8 @@
 #include "UpdatePools.h"
 #include "Versions.h"
 
+#include <algorithm>
+
 namespace fernwick
 {
 namespace
@@ -76,17 +78,23 @@ InProcessClaims& InProcessClaims::get()
 
 bool InProcessClaims::tryClaim (const juce::String& lockName)
 {
-    const juce::ScopedLock sl (lock);
-    if (held.contains (lockName))
+    const std::lock_guard<std::mutex> hold (lock);
+    if (std::find (held.begin(), held.end(), lockName) != held.end())
         return false;
-    held.add (lockName);
+    held.push_back (lockName);
     return true;
 }
 
 void InProcessClaims::unclaim (const juce::String& lockName)
 {
-    const juce::ScopedLock sl (lock);
-    held.removeString (lockName);
+    const std::lock_guard<std::mutex> hold (lock);
+    held.erase (std::remove (held.begin(), held.end(), lockName), held.end());
+}
+
+bool InProcessClaims::isHeld (const juce::String& lockName)
+{
+    const std::lock_guard<std::mutex> hold (lock);
+    return std::find (held.begin(), held.end(), lockName) != held.end();
 }
 
 bool InstallJob::stopped() const
@@ -124,8 +132,8 @@ void InstallJob::run()
         if (outcome.isVoid() && interProcess.isHeld())
         {
             PartCleanup cleanup { files.part };
-            const bool reusable = ! files.package.isDirectory() && files.package.existsAsFile()
-                                  && Updater::sha256Of (files.package) == updateInfo.sha256;
+            // A folder of that name is no package (existsAsFile is false for it).
+            const bool reusable = files.package.existsAsFile() && Updater::sha256Of (files.package) == updateInfo.sha256;
             if (! reusable)
                 outcome = download (files);
             if (outcome.isVoid())

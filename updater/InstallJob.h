@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace fernwick
 {
@@ -59,7 +61,12 @@ struct InProcessClaims
     /** Removes every entry equal to the name. */
     void unclaim (const juce::String& lockName);
 
-    juce::CriticalSection lock;
-    juce::StringArray held;
+    /** Whether the name is held now. */
+    bool isHeld (const juce::String& lockName);
+
+    // Plain standard types: the list lives until the process ends, past the framework's leak
+    // checks.
+    std::mutex lock;
+    std::vector<juce::String> held;
 };
 } // namespace fernwick

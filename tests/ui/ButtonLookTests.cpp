@@ -312,6 +312,26 @@ TEST_F (ButtonLook, UnknownIconKeepsTheTextWhereTheIconLayoutPutsIt)
             EXPECT_EQ (pixel (painted.image, xx, yy), fill) << xx << "," << yy;
 }
 
+TEST_F (ButtonLook, SourceNamesFitLeftOfTheChevron)
+{
+    // The header's Source button is 100 x 30; the text starts after the icon and must end
+    // before the chevron (w - 24), whatever the platform's default font is.
+    use (light);
+    const float s = juce::jmin (0.56f * 30.0f, 18.0f);
+    const float textX = 12.0f + s + 7.0f;
+    for (auto* name : { "General", "Vocal", "Bass", "Guitar", "Keys", "Synth" })
+    {
+        auto b = button ({ "icon=src1", "chevron" }, name, 100, 30);
+        const auto painted = paintButton (look, *b, false, false);
+        EXPECT_TRUE (drewText (painted.glyphs, name, 13.0f, true)) << name << ": drawn whole, at 13 pt";
+        ASSERT_FALSE (painted.glyphs.empty());
+        EXPECT_NEAR (painted.glyphs.front().x, textX, 0.5f) << name << ": starts where the icon layout puts it";
+        for (int yy = 4; yy < 26; ++yy)
+            for (int xx = 100 - 28; xx < 100 - 23; ++xx)
+                ASSERT_EQ (pixel (painted.image, xx, yy), c (2)) << name << ": ink at " << xx << "," << yy;
+    }
+}
+
 TEST_F (ButtonLook, ChevronAndTickNeedAnIcon)
 {
     use (light);

@@ -191,6 +191,9 @@ TEST (MapFrame, FirstUseScreenWithoutATake)
     const auto drawn = record (*rig.map);
     EXPECT_TRUE (drewText (drawn.glyphs, "Balance the sound. Preserve the performance.", 15.0f, true));
     EXPECT_TRUE (drewText (drawn.glyphs, "Pick the Source", 13.0f, true));
+    EXPECT_TRUE (drewText (drawn.glyphs, "Press Analyze", 13.0f, true));
+    EXPECT_TRUE (drewText (drawn.glyphs, "Play the part in Logic", 13.0f, true));
+    EXPECT_TRUE (drewText (drawn.glyphs, "Vocal, Bass, Guitar... at the top", 12.0f, false)) << "whole, not cut";
     EXPECT_TRUE (drewText (drawn.glyphs, "the blue button below", 12.0f, false));
     EXPECT_TRUE (drewText (drawn.glyphs, "press stop when it's done", 12.0f, false));
     EXPECT_TRUE (drewText (drawn.glyphs, "Gainwright listens to the whole part first, then rides uneven words and notes with zero latency.",

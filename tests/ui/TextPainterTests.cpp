@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 using namespace lookTest;
@@ -81,5 +83,53 @@ TEST (TextPainter, FittingTextIsDrawnWholeWithItsJustification)
 
     const float width = textWidth (s, 14.0f, true);
     EXPECT_NEAR (context.glyphs.front().x, 200.0f - width, 1.0f) << "right-aligned at the rectangle's edge";
+}
+
+TEST (TextSqueeze, FitsTheBoxDownToTheNarrowestSqueeze)
+{
+    struct Case { float natural, box, scale; };
+    const Case cases[] = {
+        { 50.0f, 100.0f, 1.0f },  // fits: never widened
+        { 100.0f, 100.0f, 1.0f }, // exactly fits
+        { 100.0f, 80.0f, 0.8f },  // squeezed just enough
+        { 100.0f, 70.0f, 0.7f },  // the narrowest squeeze
+        { 100.0f, 50.0f, 0.7f },  // too wide even then: the ellipsis shortens the rest
+        { 0.0f, 30.0f, 1.0f },    // empty text
+        { 40.0f, 0.0f, 1.0f },    // no room at all: left to the ellipsis
+        { 40.0f, -5.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (squeezeToFit (c.natural, c.box), c.scale) << c.natural << " into " << c.box;
+    EXPECT_FLOAT_EQ (minimumTextSqueeze, 0.7f);
+}
+
+TEST (TextPainter, FittedTextSqueezesALineThatIsSlightlyTooWide)
+{
+    const juce::String s ("Vocal, Bass, Guitar... at the top");
+    const float natural = textWidth (s, 12.0f, false);
+    const float box = natural * 0.85f;
+    auto image = blank ((int) natural + 40, 30);
+    RecordingContext context (image);
+    {
+        juce::Graphics g (context);
+        fittedText (g, s, { 10.0f, 0.0f, box, 30.0f }, 12.0f, juce::Colours::black, juce::Justification::centredLeft,
+                    false);
+    }
+    EXPECT_TRUE (drewText (context.glyphs, s, 12.0f, false)) << "drawn whole, at its height, no ellipsis";
+    const auto ink = inkBounds (image);
+    EXPECT_GE (ink.getX(), 10);
+    EXPECT_LE (ink.getRight(), (int) std::ceil (10.0f + box) + 1) << "inside its box";
+    EXPECT_GT (ink.getRight(), (int) (10.0f + 0.75f * natural)) << "squeezed no more than needed";
+
+    // Far too wide: squeezed as far as allowed, then shortened with an ellipsis.
+    auto narrow = blank ((int) natural + 40, 30);
+    RecordingContext shortened (narrow);
+    {
+        juce::Graphics g (shortened);
+        fittedText (g, s, { 10.0f, 0.0f, natural * 0.4f, 30.0f }, 12.0f, juce::Colours::black,
+                    juce::Justification::centredLeft, false);
+    }
+    EXPECT_LT (shortened.glyphs.size(), (size_t) s.removeCharacters (" ").length());
+    EXPECT_LE (inkBounds (narrow).getRight(), (int) std::ceil (10.0f + natural * 0.4f) + 1);
 }
 } // namespace

@@ -149,6 +149,15 @@ inline juce::String feedWith (const juce::String& version, const juce::String& e
            + extraEntryJson + "}}";
 }
 
+/** The validated answer for an entry written as "VERSION|MORE", MORE being further properties
+    of the product's entry (for example , "minMacOS": "12.0"). */
+inline fernwick::UpdateInfo answerFor (const juce::String& entry)
+{
+    return fernwick::parseUpdates (feedWith (entry.upToFirstOccurrenceOf ("|", false, false),
+                                             entry.fromFirstOccurrenceOf ("|", false, false)),
+                                   gainwright);
+}
+
 /** Removes the update state file and its folder (in the suite's temporary home), so a test
     starts from no stored answer. */
 inline void clearStateFile()

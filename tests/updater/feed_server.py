@@ -13,7 +13,7 @@ separated by tabs). Paths:
     /stall/NAME            200 announcing NAME's full length, sends 16 bytes, then nothing
     /stallat/N/NAME        the same after the first N bytes
     /nolength/NAME         200 with NAME's bytes and no length: the end of the body is the close
-    /slow/NAME             200 announcing NAME's full length, 1024 bytes every 100 ms
+    /slow/NAME             200 announcing NAME's full length, 8192 bytes every 50 ms
     /silent                accepts the request and never answers
     /big/N                 200 with N bytes of "a"
     /hop/N/REST            302 to /hop/N-1/REST, and /hop/0/REST to /REST (root-relative)
@@ -105,10 +105,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            for start in range(0, len(body), 1024):
-                self.wfile.write(body[start:start + 1024])
+            for start in range(0, len(body), 8192):
+                self.wfile.write(body[start:start + 8192])
                 self.wfile.flush()
-                time.sleep(0.1)
+                time.sleep(0.05)
         elif parts[0] == "silent":
             self.hang()
         elif parts[0] == "big" and len(parts) == 2:

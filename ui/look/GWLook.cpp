@@ -347,7 +347,13 @@ void GWLook::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool hover,
 
         const auto iconColour = row ? t.colour (on ? 27 : 12) : colour;
         drawIcon (g, icon, { x, h / 2.0f - s / 2.0f, s, s }, iconColour, big ? 2.0f : 1.6f);
-        lineOfText (g, label, { x + s + gap, 0.0f, w, h }, colour, left);
+        // A chevron button's text ends short of its chevron; the box was sized for a narrower
+        // system font than some platforms' default, so a longer name is squeezed to fit it.
+        const float textX = x + s + gap;
+        if (chevron)
+            fittedText (g, label, { textX, 0.0f, juce::jmax (0.0f, w - 28.0f - textX), h }, font, colour, left);
+        else
+            lineOfText (g, label, { textX, 0.0f, w, h }, colour, left);
 
         if (row && on)
             drawIcon (g, "check", { w - 30.0f, h / 2.0f - 8.0f, 16.0f, 16.0f }, t.colour (27), 1.8f);

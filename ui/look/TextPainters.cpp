@@ -15,6 +15,30 @@ void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area
     g.drawText (s, area, justification, true);
 }
 
+float squeezeToFit (float naturalWidth, float boxWidth)
+{
+    if (! (naturalWidth > boxWidth) || ! (boxWidth > 0.0f))
+        return 1.0f;
+    return std::max (boxWidth / naturalWidth, minimumTextSqueeze);
+}
+
+void fittedText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, const juce::Font& font,
+                 juce::Colour colour, juce::Justification justification)
+{
+    // Measured a hair wide, so that float rounding never tips a line squeezed to exactly the
+    // box's width into the ellipsis.
+    const float squeeze = squeezeToFit (textWidth (s, font) * 1.001f, area.getWidth());
+    g.setColour (colour);
+    g.setFont (squeeze < 1.0f ? font.withHorizontalScale (font.getHorizontalScale() * squeeze) : font);
+    g.drawText (s, area, justification, true);
+}
+
+void fittedText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, float height,
+                 juce::Colour colour, juce::Justification justification, bool bold)
+{
+    fittedText (g, s, area, paintFont (height, bold), colour, justification);
+}
+
 float textWidth (const juce::String& s, const juce::Font& font)
 {
     if (s.isEmpty())

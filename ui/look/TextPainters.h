@@ -15,6 +15,24 @@ juce::Font paintFont (float height, bool bold);
 void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, float height,
            juce::Colour colour, juce::Justification justification, bool bold);
 
+/** How far sideways a fitted line may be squeezed before it is shortened with an ellipsis. */
+constexpr float minimumTextSqueeze = 0.7f;
+
+/** The horizontal scale that fits a line `naturalWidth` wide into `boxWidth`: 1 when it fits
+    (and when either width is not positive), else the squeeze that makes it fit, but never
+    below minimumTextSqueeze. */
+float squeezeToFit (float naturalWidth, float boxWidth);
+
+/** Like `text`, for boxes sized for a narrower font than the platform's: a line too wide for
+    `area` is first squeezed sideways (squeezeToFit) at its own height, and only shortened with
+    an ellipsis when even the narrowest squeeze does not fit. */
+void fittedText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, const juce::Font& font,
+                 juce::Colour colour, juce::Justification justification);
+
+/** The same in the painters' font of `height`, bold or plain. */
+void fittedText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, float height,
+                 juce::Colour colour, juce::Justification justification, bool bold);
+
 /** Width of the glyph box of `s` laid out on one line (whitespace included, no width limit);
     0 for an empty string. */
 float textWidth (const juce::String& s, float height, bool bold);

@@ -455,8 +455,9 @@ private:
         std::unordered_set<std::int64_t> listStarts;
         for (const auto* s : map.reviewList (view, -1))
             listStarts.insert (s->start);
-        const int filter = map.processor.reviewFilter;
-        const bool showSmall = map.processor.showSmall;
+        const auto settings = map.reviewSettings();
+        const int filter = settings.filter;
+        const bool showSmall = settings.showSmall;
         const float zero = laneY (0.0f);
         LabelLanes labels;
 

@@ -273,10 +273,12 @@ void TimelineView::paintFirstUse (juce::Graphics& g)
         g.fillEllipse (x + 12.0f, y + 18.0f, 24.0f, 24.0f);
         text (g, juce::String ((int) i + 1), { x + 12.0f, y + 18.0f, 24.0f, 24.0f }, 12.0f, juce::Colours::white,
               juce::Justification::centred, true);
-        text (g, titles[i], { x + 44.0f, y + 11.0f, cw - 50.0f, 18.0f }, 13.0f, theme->colour (5),
-              juce::Justification::centredLeft, true);
-        text (g, subtitles[i], { x + 44.0f, y + 30.0f, cw - 50.0f, 18.0f }, 12.0f, theme->colour (12),
-              juce::Justification::centredLeft, false);
+        // The cards' boxes were sized for a narrower font than some platforms' default: a line
+        // that does not fit is squeezed into its box rather than cut.
+        fittedText (g, titles[i], { x + 44.0f, y + 11.0f, cw - 50.0f, 18.0f }, 13.0f, theme->colour (5),
+                    juce::Justification::centredLeft, true);
+        fittedText (g, subtitles[i], { x + 44.0f, y + 30.0f, cw - 50.0f, 18.0f }, 12.0f, theme->colour (12),
+                    juce::Justification::centredLeft, false);
     }
 
     text (g, "Gainwright listens to the whole part first, then rides uneven words and notes with zero latency.",

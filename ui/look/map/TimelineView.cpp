@@ -64,14 +64,21 @@ TimelineView::~TimelineView()
     onSelectionChanged = nullptr;
 }
 
+TimelineView::ReviewSettings TimelineView::reviewSettings() const
+{
+    const GainwrightProcessor::FairLock::Scoped hold (processor.editLock);
+    return { (int) processor.reviewFilter, processor.showSmall };
+}
+
 std::vector<const gw::Segment*> TimelineView::reviewList (const View& view, int filter) const
 {
     std::vector<const gw::Segment*> list;
     if (view.plan == nullptr)
         return list;
 
+    const auto settings = reviewSettings();
     if (filter < 0)
-        filter = processor.reviewFilter;
+        filter = settings.filter;
     if (filter < filterAll || filter > filterSlips)
         filter = filterAll;
 
@@ -79,7 +86,7 @@ std::vector<const gw::Segment*> TimelineView::reviewList (const View& view, int 
     {
         if (! gw::isMove (s) && ! isUserEdited (s))
             continue;
-        if (passesFilter (s, filter) && ! hiddenAsSmall (s, filter, processor.showSmall))
+        if (passesFilter (s, filter) && ! hiddenAsSmall (s, filter, settings.showSmall))
             list.push_back (&s);
     }
 
@@ -125,7 +132,7 @@ void TimelineView::selectAdjacent (int step)
 
     if (at >= 0)
         next = list[(size_t) ((at + step + n) % n)];
-    else if (processor.reviewFilter == filterLargest)
+    else if (reviewSettings().filter == filterLargest)
         next = step > 0 ? list.front() : list.back();
     else if (step > 0)
     {

@@ -71,6 +71,15 @@ public:
     bool overviewDrag = false; // the current press began in the overview strip
 
     // ---- review list and navigation -----------------------------------------------------
+    /** The processor's review filter and small-moves switch. */
+    struct ReviewSettings
+    {
+        int filter = filterAll;
+        bool showSmall = false;
+    };
+    /** Both settings read together under the edit lock: they travel with the project, which the
+        host saves and loads on a thread of its own under that lock. */
+    ReviewSettings reviewSettings() const;
     /** The moves (and user-edited segments) of `view`'s plan that `filter` lists, in review
         order; a negative filter means the processor's `reviewFilter`. The pointers stay valid
         only while the caller keeps `view`. */
