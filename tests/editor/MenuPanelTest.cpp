@@ -289,7 +289,7 @@ TEST_F (MenuPanel, CheckForUpdatesClosesThePanelAndAsksTheUpdater)
     EXPECT_FALSE (e->menuPanel.isVisible());
     // The suite's update site is a closed loopback port: the manual check answers with an error,
     // which the banner shows.
-    EXPECT_TRUE (gwtest::pumpUntil ([this] { return e->updateBanner.isVisible(); }, 10000));
+    EXPECT_TRUE (gwtest::runMessagesUntil ([this] { return e->updateBanner.isVisible(); }, 10000));
 }
 
 TEST_F (MenuPanel, PaintsItsHeadingsAndTheVersionLine)

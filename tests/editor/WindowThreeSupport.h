@@ -7,7 +7,7 @@
 #include "EditorSupport.h"
 
 #include "tests/ui/LookTestSupport.h"
-#include "tests/support/MessagePump.h"
+#include "tests/support/RealWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ struct Rig : ::testing::Test
     }
 
     /** Lets posted clicks and calls run. */
-    static void settle() { gwtest::pumpFor (30); }
+    static void settle() { gwtest::runMessages (30); }
 
     int undoSteps()
     {

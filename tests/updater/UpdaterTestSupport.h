@@ -3,7 +3,6 @@
 // Shared pieces of the updater tests: a loopback web server, the message pump, an event log
 // and the settings that point the updater at the server.
 
-#include "tests/support/MessagePump.h"
 #include "updater/FernwickUpdate.h"
 
 #include <juce_events/juce_events.h>
@@ -16,13 +15,40 @@
 #include <thread>
 #include <vector>
 
+namespace juce
+{
+// Defined by JUCE's Linux message loop: dispatches one pending message, or returns false at
+// once when none is pending and the argument is true.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace updatertest
 {
 inline const fernwick::PluginInfo gainwright { "gainwright", "Gainwright", "1.8.0" };
 
-// The message pump is shared with the other window tests.
-using gwtest::pumpFor;
-using gwtest::pumpUntil;
+/** Runs the message loop until the condition holds or timeoutMs passed; true when it held.
+    Message thread only. (Plug-in builds of JUCE have no runDispatchLoopUntil.) */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    for (;;)
+    {
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+        if (condition())
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return false;
+        juce::Thread::sleep (2);
+    }
+}
+
+/** Runs the message loop for a while, delivering whatever arrives. */
+inline void pumpFor (int ms)
+{
+    pumpUntil ([] { return false; }, ms);
+}
 
 /** Sets an environment variable for as long as it lives, then restores the old value. */
 class ScopedEnvironment
