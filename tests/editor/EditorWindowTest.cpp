@@ -192,7 +192,10 @@ TEST_F (EditorWindow, RealClicksAndKeysReachTheEditor)
     EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (editor->menuPanel.isVisible());
 
-    // A click on the map closes the panel from outside it.
+    // A click on the map closes the panel from outside it. (The pointer leaves the button first,
+    // so the second click is no double-click.)
+    pointer->moveTo (editor->timeline.getScreenBounds().getCentre());
+    runMessages (400);
     click (editor->moreButton);
     ASSERT_TRUE (runMessagesUntil ([this] { return editor->menuPanel.isVisible(); }));
     click (editor->timeline, { 0, -140 }); // the overview strip: no move is hit
