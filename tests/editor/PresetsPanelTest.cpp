@@ -214,6 +214,15 @@ TEST_F (PresetsPanel, ReturnInTheNameFieldSaves)
     EXPECT_TRUE (presets.getChildFile ("By return.gwpreset").existsAsFile());
 }
 
+TEST_F (PresetsPanel, EscInTheNameFieldClosesThePanel)
+{
+    open();
+    e->presetName.setText ("Half typed", false);
+    EXPECT_TRUE (e->presetName.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    settle();
+    EXPECT_FALSE (e->presetsPanel.isVisible());
+}
+
 TEST_F (PresetsPanel, AFailedSaveSaysSo)
 {
     open();

@@ -80,6 +80,8 @@ void GainwrightEditor::wirePresets()
 {
     presetButton.onClick = [this] { presetButtonClicked(); };
     presetName.setJustification (juce::Justification::centredLeft);
+    // The field keeps Esc for itself; it closes the pop-ups as it does anywhere else.
+    presetName.onEscapeKey = [this] { escapeChain(); };
 }
 
 void GainwrightEditor::presetButtonClicked()
