@@ -115,27 +115,25 @@ TEST_F (Keys, ReviewKeysClickTheMoveButtons)
 
     const auto move = firstMove();
     selectMove (move);
-    EXPECT_TRUE (press (letter ('r')));
-    settle();
-    EXPECT_EQ (decisionOf (move), gw::decisionReduce);
-    EXPECT_TRUE (press (letter ('X')));
-    settle();
-    EXPECT_EQ (decisionOf (move), gw::decisionReject);
-    EXPECT_TRUE (press (letter ('K')));
-    settle();
-    EXPECT_EQ (decisionOf (move), gw::decisionKeep);
+    struct Case
+    {
+        char letter;
+        gw::Decision decision;
+    };
+    for (const auto& c : { Case { 'r', gw::decisionReduce }, Case { 'X', gw::decisionReject }, Case { 'K', gw::decisionKeep } })
+    {
+        EXPECT_TRUE (press (letter (c.letter)));
+        EXPECT_TRUE (settleUntil ([&] { return decisionOf (move) == c.decision; })) << c.letter;
+    }
 
     EXPECT_TRUE (press (letter ('L')));
-    settle();
-    EXPECT_EQ (p.edits.locks.size(), 1u);
+    EXPECT_TRUE (settleUntil ([&] { return p.edits.locks.size() == 1u; }));
     e->timerCallback();
     EXPECT_TRUE (press (letter ('L'))); // now Unlock shows
-    settle();
-    EXPECT_TRUE (p.edits.locks.empty());
+    EXPECT_TRUE (settleUntil ([&] { return p.edits.locks.empty(); }));
 
     EXPECT_TRUE (press (letter ('H')));
-    settle();
-    EXPECT_EQ (p.audition.load(), move);
+    EXPECT_TRUE (settleUntil ([&] { return p.audition.load() == move; }));
 
     EXPECT_FALSE (press (letter ('K', shift)));
     EXPECT_FALSE (press (letter ('Q')));

@@ -210,8 +210,7 @@ TEST_F (PresetsPanel, ReturnInTheNameFieldSaves)
     open();
     e->presetName.setText ("By return", false);
     e->presetName.onReturnKey();
-    settle();
-    EXPECT_TRUE (presets.getChildFile ("By return.gwpreset").existsAsFile());
+    EXPECT_TRUE (settleUntil ([this] { return presets.getChildFile ("By return.gwpreset").existsAsFile(); }));
 }
 
 TEST_F (PresetsPanel, EscInTheNameFieldClosesThePanel)
@@ -219,8 +218,7 @@ TEST_F (PresetsPanel, EscInTheNameFieldClosesThePanel)
     open();
     e->presetName.setText ("Half typed", false);
     EXPECT_TRUE (e->presetName.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    settle();
-    EXPECT_FALSE (e->presetsPanel.isVisible());
+    EXPECT_TRUE (settleUntil ([this] { return ! e->presetsPanel.isVisible(); }));
 }
 
 TEST_F (PresetsPanel, AFailedSaveSaysSo)

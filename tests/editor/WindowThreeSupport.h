@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,8 +51,13 @@ struct Rig : ::testing::Test
         e->timerCallback();
     }
 
-    /** Lets posted clicks and calls run. */
-    static void settle() { gwtest::runMessages (30); }
+    /** Runs the message loop until posted clicks and calls have done what `done` checks (at
+        most five seconds); true when they did. */
+    template <typename Condition>
+    static bool settleUntil (Condition done)
+    {
+        return gwtest::runMessagesUntil (done, 5000);
+    }
 
     int undoSteps()
     {
