@@ -2,11 +2,11 @@
 // introductions and entry counts, the titles other controls open the card at, and the card's
 // Close button.
 
-#include "WindowThreeSupport.h"
+#include "PopupTestSupport.h"
 
 namespace
 {
-using windowThree::Rig;
+using popupTest::Rig;
 
 struct GuideContent : Rig
 {

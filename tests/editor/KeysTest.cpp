@@ -2,13 +2,13 @@
 // riding (their clicks run on the message loop, as a click does), undo and redo in every state,
 // and the clicks that close the pop-ups, take focus and commit the knobs' value boxes.
 
-#include "WindowThreeSupport.h"
+#include "PopupTestSupport.h"
 
 namespace
 {
-using windowThree::key;
-using windowThree::letter;
-using windowThree::Rig;
+using popupTest::key;
+using popupTest::letter;
+using popupTest::Rig;
 
 const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier);
 const juce::ModifierKeys command (juce::ModifierKeys::commandModifier);

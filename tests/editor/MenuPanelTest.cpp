@@ -3,13 +3,13 @@
 // panel's painted texts and rules, and pictures of it in both themes (menu-light.png,
 // menu-dark.png beside the test binary).
 
-#include "WindowThreeSupport.h"
+#include "PopupTestSupport.h"
 
 #include "ui/editor/MenuRules.h"
 
 namespace
 {
-using windowThree::Rig;
+using popupTest::Rig;
 using lookTest::drewText;
 
 struct MenuPanel : Rig

@@ -3,13 +3,13 @@
 // scroll list and the panel's sizes, and pictures of the panel in both themes
 // (presets-light.png, presets-dark.png beside the test binary).
 
-#include "WindowThreeSupport.h"
+#include "PopupTestSupport.h"
 
 #include "ui/editor/PresetFile.h"
 
 namespace
 {
-using windowThree::Rig;
+using popupTest::Rig;
 using lookTest::drewText;
 using Preset = GainwrightEditor::Preset;
 

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace windowThree
+namespace popupTest
 {
 struct Rig : ::testing::Test
 {
@@ -116,4 +116,4 @@ inline juce::KeyPress letter (char c, juce::ModifierKeys mods = {})
     return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c), mods,
                            (juce::juce_wchar) juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c));
 }
-} // namespace windowThree
+} // namespace popupTest
