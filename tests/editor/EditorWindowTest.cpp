@@ -1,5 +1,5 @@
-// The window on a real (virtual) display with a window manager: it shows, takes focus, resizes
-// through its corner grip, and is photographed with an analysed take in both themes
+// The window on a real (virtual) display with a window manager: it shows, takes focus, follows
+// real clicks and the keys its peer delivers, resizes through its corner grip, and is photographed with an analysed take in both themes
 // (window-light.png, window-dark.png and window-tour.png beside the test binary). Skipped
 // without a display; run through scripts/with-xvfb.sh.
 
@@ -169,5 +169,54 @@ TEST_F (EditorWindow, TenWindowsOpenAndCloseOnTheDesktop)
         EXPECT_EQ (p.getActiveEditor(), nullptr);
     }
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), before) << "no window is left behind";
+}
+
+TEST_F (EditorWindow, RealClicksAndKeysReachTheEditor)
+{
+    tourOff();
+    show();
+    // Keys as the host delivers them: through the window's peer to whichever control has focus.
+    const auto pressKey = [this] (const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress (key); };
+    const auto click = [this] (juce::Component& c, juce::Point<int> offset = {}) {
+        pointer->moveTo (c.getScreenBounds().getCentre() + offset);
+        pointer->press();
+        pointer->release();
+        runMessages (60);
+    };
+
+    click (editor->moreButton);
+    ASSERT_TRUE (runMessagesUntil ([this] { return editor->menuPanel.isVisible(); }));
+    EXPECT_TRUE (editor->hasKeyboardFocus (true));
+
+    // Esc from whatever holds focus closes the panel.
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (editor->menuPanel.isVisible());
+
+    // A click on the map closes the panel from outside it. (The pointer leaves the button first,
+    // so the second click is no double-click.)
+    pointer->moveTo (editor->timeline.getScreenBounds().getCentre());
+    runMessages (400);
+    click (editor->moreButton);
+    ASSERT_TRUE (runMessagesUntil ([this] { return editor->menuPanel.isVisible(); }));
+    click (editor->timeline, { 0, -140 }); // the overview strip: no move is hit
+    EXPECT_FALSE (editor->menuPanel.isVisible());
+    EXPECT_TRUE (editor->hasKeyboardFocus (true));
+
+    // The right arrow selects the first move of the review list; R reduces it.
+    EXPECT_TRUE (pressKey (juce::KeyPress (juce::KeyPress::rightKey)));
+    const auto move = editor->timeline.selectedStart;
+    ASSERT_GE (move, 0);
+    EXPECT_TRUE (pressKey (juce::KeyPress ('r', {}, 'r')));
+    EXPECT_TRUE (runMessagesUntil ([&] {
+        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        const auto it = p.edits.decisions.find (move);
+        return it != p.edits.decisions.end() && it->second == gw::decisionReduce;
+    }));
+
+    // Command (Control here) and Z undoes it; other keys go to the host.
+    EXPECT_TRUE (pressKey (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (p.edits.decisions.find (move) == p.edits.decisions.end()
+                 || p.edits.decisions.at (move) != gw::decisionReduce);
+    EXPECT_FALSE (pressKey (juce::KeyPress ('q', {}, 'q')));
 }
 } // namespace

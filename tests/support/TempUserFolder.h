@@ -21,6 +21,8 @@ struct TempUserFolder
         folder = juce::File::createTempFile (prefix);
         folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        // The per-user application-data folder (the user presets live there) on Linux.
+        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
         setenv ("GW_STYLE_FILE", folder.getChildFile ("style.json").getFullPathName().toRawUTF8(), 1);
         setenv ("GW_UPDATE_SITE_ROOT", noUpdateSite, 1);

@@ -93,7 +93,7 @@ void GainwrightEditor::applyTheme()
     for (const auto& c : controlColours)
         c.control->setColour (c.id, theme.colour (c.themeColour));
 
-    // The guide card takes the theme with its content, when the guide lands.
+    themeGuide();
 
     lookChips[0].setToggleState (stored == themeNameAt (0), juce::dontSendNotification);
     lookChips[1].setToggleState (stored == themeNameAt (1), juce::dontSendNotification);

@@ -114,13 +114,7 @@ void GainwrightEditor::paintCard (juce::Graphics& g, int card)
 
 void GainwrightEditor::openGuideAt (int card)
 {
-    const int i = juce::jlimit (0, 5, card);
-    closePanels();
-    moreButton.setToggleState (false, juce::dontSendNotification);
-    guideCard.toFront (false);
-    guideCard.setVisible (true);
-    placeInspector();
-    guideSectionAsked = panelText::cardGuide[i];
+    openGuide (panelText::cardGuide[juce::jlimit (0, 5, card)]);
 }
 
 void GainwrightEditor::wireCardsAndSourceList()

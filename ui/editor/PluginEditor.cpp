@@ -36,6 +36,9 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
     buildTour();
     wireReviewControls();
     wireCardsAndSourceList();
+    wireMenuPanel();
+    wirePresets();
+    buildGuide();
 
     tooltipWindow.setAlwaysOnTop (true);
     tooltipWindow.setOpaque (false);

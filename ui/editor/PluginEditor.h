@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/look/AimKnob.h"
 #include "ui/look/GWLook.h"
+#include "ui/look/GuideView.h"
 #include "ui/look/Painted.h"
 #include "ui/look/ResizeGrip.h"
 #include "ui/look/map/TimelineView.h"
@@ -210,8 +211,8 @@ public:
     juce::TextButton blindButton { "Blind" }, blindX { "X" }, blindY { "Y" },
         blindBetter { "This one is better" }, blindDone { "Done" };
 
-    // guide (the card's content arrives with the guide; until then the editor keeps its place)
-    juce::Component guideCard;
+    // guide (its content: GuideContent.cpp)
+    gw::ui::GuideView guideCard;
 
     // tooltips
     juce::TooltipWindow tooltipWindow { this, 600 };
@@ -359,6 +360,51 @@ public:
     void resetStyleClicked();
 
     std::vector<gw::ui::PanelDrawn>* panelRecord = nullptr; // tests: what the side panels draw
+
+
+    // ---- menu panel, knob presets and their files, the guide's content, keys and mouse
+    // (ui/editor/MenuPanel.cpp, Presets.cpp, PresetFile.cpp, GuideContent.cpp, Keys.cpp) ----------
+    /** The move card chips Full and Compact: children of the menu panel without a place in it. */
+    std::array<juce::TextButton, 2> cardChips { juce::TextButton ("Full"), juce::TextButton ("Compact") };
+
+    void wireMenuPanel();
+    void moreClicked();
+    void lookChipClicked (int index);
+    void sizeChipClicked (int index);
+    void cardChipClicked (int card);
+    /** Poll step: lights the card chip of the processor's cardCompact. */
+    void showCardChips();
+    void clearAnalysis();
+    void resetKnobs();
+
+    /** The four built-in presets, in the panel's order. */
+    static const std::vector<Preset>& factoryPresets();
+    /** The per-user preset folder (presetFolderOverride when set); not created here. */
+    static juce::File userPresetFolder();
+    static juce::File presetFolderOverride;
+    void wirePresets();
+    void presetButtonClicked();
+    void rebuildPresetRows();
+    void addPresetRow (const Preset& p, bool user, const juce::String& current);
+    void applyPreset (const Preset& p);
+    void deletePreset (Preset p);
+    juce::String currentPresetName() const;
+    void storePresetName (const juce::String& name);
+    /** Sets a parameter to a 0..1 value inside one host gesture; an unknown ID is skipped. */
+    void setParameterInGesture (const char* id, float normalised);
+
+    /** The guide's eighteen sections. */
+    static std::vector<gw::ui::GuideView::Section> guideSections();
+    void buildGuide();
+    /** applyTheme's part for the guide card: theme, scroll-bar thumb and page height. */
+    void themeGuide();
+    /** Opens the guide card at the top, or at `section` (an exact title) when given. */
+    void openGuide (const juce::String& section);
+    void closeGuide();
+
+    /** Esc: closes the innermost open thing; false when nothing was open. */
+    bool escapeChain();
+    void deselect();
 
 private:
     void wireReviewControls();

@@ -39,6 +39,7 @@ void GainwrightEditor::timerCallback()
     const int status = processorRef.status.load();
     showAnalyzeState (status);
     showToggles (settings);
+    showCardChips();
     showSourceAndSplit();
     takeNewView();
 

@@ -3,6 +3,7 @@
 
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/editor/PopupCard.h"
 #include "ui/look/TextPainters.h"
 
 #include <algorithm>
@@ -20,16 +21,7 @@ void GainwrightEditor::paintSourceList (juce::Graphics& g)
     const auto& theme = look.theme;
     const float W = (float) sourceList.getWidth(), H = (float) sourceList.getHeight();
 
-    juce::Path shape;
-    shape.addRectangle (6.0f, 6.0f, std::max (0.0f, W - 12.0f), std::max (0.0f, H - 12.0f));
-    juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) (theme.dark ? 0x80 : 0x2E)), 22, { 0, 8 })
-        .drawForPath (g, shape);
-
-    const juce::Rectangle<float> card (0.5f, 0.5f, std::max (0.0f, W - 1.0f), std::max (0.0f, H - 1.0f));
-    g.setColour (theme.colour (2));
-    g.fillRoundedRectangle (card, 9.0f);
-    g.setColour (theme.colour (3));
-    g.drawRoundedRectangle (card, 9.0f, 1.0f);
+    paintPopupCard (g, theme, W, H);
 
     text (g, "What is on this track?", { 14.0f, 8.0f, std::max (0.0f, W - 28.0f), 22.0f }, 12.0f, theme.colour (12),
           juce::Justification::centredLeft, true);

@@ -39,12 +39,7 @@ void GainwrightEditor::chorusesLinkClicked()
     }
 
     // Nothing marked yet: the guide says how to mark a chorus.
-    closePanels();
-    moreButton.setToggleState (false, juce::dontSendNotification);
-    guideCard.toFront (false);
-    guideCard.setVisible (true);
-    placeInspector();
-    guideSectionAsked = "CHORUS MARKS";
+    openGuide ("CHORUS MARKS");
 }
 
 void GainwrightEditor::liftChanged (double value, bool mouseDown)

@@ -1,0 +1,167 @@
+// Keys and mouse. The window takes keys only while it has focus: the tour's own keys first, Esc
+// closing the innermost open thing, the review keys while riding, undo and redo anywhere; every
+// other key is left to the host. Every click inside the window closes the pop-ups when it lands
+// outside them, takes focus for the window and commits an open knob value box.
+
+#include "ui/editor/PluginEditor.h"
+
+namespace
+{
+bool withoutModifiers (const juce::KeyPress& key)
+{
+    const auto m = key.getModifiers();
+    return ! (m.isShiftDown() || m.isCtrlDown() || m.isAltDown() || m.isCommandDown());
+}
+
+/** Whether `c` is `target` or lies inside it. */
+bool within (const juce::Component* c, const juce::Component& target)
+{
+    for (; c != nullptr; c = c->getParentComponent())
+        if (c == &target)
+            return true;
+    return false;
+}
+} // namespace
+
+bool GainwrightEditor::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const bool plain = withoutModifiers (key);
+
+    // 1. The tour's keys.
+    if (tourOverlay.isVisible() && tourStep >= 0 && plain)
+    {
+        if (code == juce::KeyPress::rightKey || code == juce::KeyPress::returnKey)
+        {
+            showTour (tourStep < 4 ? tourStep + 1 : -1);
+            return true;
+        }
+        if (code == juce::KeyPress::leftKey)
+        {
+            if (tourStep > 0)
+                showTour (tourStep - 1);
+            return true;
+        }
+        if (code == juce::KeyPress::escapeKey)
+        {
+            showTour (-1);
+            return true;
+        }
+    }
+
+    // 2. Esc.
+    if (code == juce::KeyPress::escapeKey && plain)
+        return escapeChain();
+
+    // 3. The review keys, while riding.
+    if (plain && processorRef.status.load() == 4)
+    {
+        if (code == juce::KeyPress::rightKey || code == juce::KeyPress::leftKey)
+        {
+            closePanels();
+            timeline.selectAdjacent (code == juce::KeyPress::rightKey ? +1 : -1);
+            return true;
+        }
+        if (timeline.selectedStart >= 0)
+        {
+            switch (juce::CharacterFunctions::toUpperCase (key.getTextCharacter()))
+            {
+                case 'H':
+                    if (hearWithoutButton.isEnabled()) // the button and everything above it
+                        hearWithoutButton.triggerClick();
+                    return true;
+                case 'K': keepButton.triggerClick(); return true;
+                case 'R': reduceButton.triggerClick(); return true;
+                case 'X': rejectButton.triggerClick(); return true;
+                case 'L': (lockButton.isVisible() ? lockButton : unlockButton).triggerClick(); return true;
+                default: break;
+            }
+        }
+    }
+
+    // 4. Undo and redo, in every state. Control and Option are not looked at (on Linux and
+    // Windows Command is Control).
+    if ((code | 0x20) == 'z' && key.getModifiers().isCommandDown())
+    {
+        if (key.getModifiers().isShiftDown())
+            processorRef.redo();
+        else
+            processorRef.undo();
+        refreshInspector();
+        timeline.repaint();
+        return true;
+    }
+
+    return false;
+}
+
+bool GainwrightEditor::escapeChain()
+{
+    if (menuPanel.isVisible() || sourceList.isVisible() || presetsPanel.isVisible())
+    {
+        closePanels();
+        return true;
+    }
+    if (guideCard.isVisible())
+    {
+        closeGuide();
+        return true;
+    }
+    const bool selection = timeline.selectedStart >= 0 || timeline.selectedLock >= 0 || timeline.selectedProtect >= 0;
+    if (chorusPageOpen && ! selection)
+    {
+        showChorus (-1);
+        return true;
+    }
+    if (stylePageOpen && ! selection)
+    {
+        showStyle (false);
+        return true;
+    }
+    if (vuPageOpen && ! selection)
+    {
+        showVu (false);
+        return true;
+    }
+    if (selection)
+    {
+        deselect();
+        return true;
+    }
+    return false;
+}
+
+void GainwrightEditor::deselect()
+{
+    timeline.selectedStart = -1;
+    timeline.selectedLock = -1;
+    timeline.selectedProtect = -1;
+    stylePageOpen = false;
+    refreshInspector();
+    timeline.repaint();
+}
+
+void GainwrightEditor::mouseDown (const juce::MouseEvent& e)
+{
+    const auto* clicked = e.originalComponent;
+
+    // 1. A click outside the pop-ups (and their own buttons, which decide for themselves) closes them.
+    const bool inside = clicked != nullptr
+                        && (within (clicked, menuPanel) || within (clicked, sourceList) || within (clicked, presetsPanel)
+                            || within (clicked, moreButton) || within (clicked, sourceButton)
+                            || within (clicked, presetButton));
+    if (! inside && (menuPanel.isVisible() || sourceList.isVisible() || presetsPanel.isVisible()))
+        closePanels();
+
+    // 2. Keys reach the window only while it has focus.
+    if (! hasKeyboardFocus (true) && isShowing())
+        grabKeyboardFocus();
+
+    // 3. A click into a text field leaves every value box as it is; anywhere else commits them.
+    for (auto* c = clicked; c != nullptr; c = c->getParentComponent())
+        if (dynamic_cast<const juce::TextEditor*> (c) != nullptr)
+            return;
+    for (auto* slider : { &rideKnob, &preserveKnob, &rangeKnob, static_cast<juce::Slider*> (&outputKnob), &boostKnob,
+                          &cutKnob, &silenceKnob, &amountSlider })
+        slider->hideTextBox (false);
+}
