@@ -123,7 +123,10 @@ std::shared_ptr<const GainCurve> GainCurve::build (const Plan& plan, const Analy
     c->sampleRate = plan.sampleRate;
     c->hop = plan.hop;
     if (! (plan.hop > 0) || ! (plan.sampleRate > 0.0))
+    {
+        c->indexSpans();
         return c;
+    }
 
     c->shortFade = shortFadeFor (source, c->sampleRate);
     c->regionFade = std::max<std::int64_t> (16, std::lround (0.02 * c->sampleRate));
@@ -146,6 +149,7 @@ std::shared_ptr<const GainCurve> GainCurve::build (const Plan& plan, const Analy
     for (const auto& [k, f] : analysis.frames)
         c->refs.push_back ({ k, (float) powerToDb (f.weighted), toneOf (f) });
 
+    c->indexSpans();
     return c;
 }
 
