@@ -108,8 +108,7 @@ void GainwrightEngine::prepare (double hostRate) noexcept
     rideCoefficient = (float) (1.0 - std::exp (-1.0 / (0.001 * sampleRate)));
     crossfadeLength = std::max (1, (int) (0.05 * sampleRate));
     rideGain = 1.0f;
-    cachedRideDb = 0.0f;
-    cachedRideGain = 1.0f;
+    rideRuns.prepare (rideCoefficient);
 
     outputCoefficient = (float) (1.0 - std::exp (-1.0 / (0.01 * sampleRate)));
     outputGain = dbToLinear (outputDb.load());
@@ -159,10 +158,9 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     if (current != lastCurve)
     {
         previousCurve = lastCurve;
-        previousCurveHint = lastCurveHint;
+        rideRuns.handOver();
         crossfadePosition = lastCurve != nullptr ? 0 : crossfadeLength;
         lastCurve = current;
-        lastCurveHint = 0;
     }
     previousCurveInUse.exchange (previousCurve);
     curveInUse.exchange (current);
@@ -215,72 +213,31 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
                     channels[ch][i] *= outputGain;
     }
 
-    for (int i = 0; i < (atRest ? 0 : numSamples); ++i)
+    // The block in stretches: the ride gain of each sample first, then the trims, then one pass
+    // over the channels.
+    alignas (16) float gains[RideRuns::maxRun];
+    alignas (16) float weights[RideRuns::maxRun];
+    const RideRuns::Stretch stretch { rideAllowed ? curve : nullptr, previous, crossfadeLength, 0.0f };
+    for (int done = 0; done < (atRest ? 0 : numSamples); done += RideRuns::maxRun)
     {
-        const std::int64_t p = info.position + i;
-        const float weight = guard.advanceWeight();
+        const int n = std::min (RideRuns::maxRun, numSamples - done);
+        const std::int64_t p = info.position + done;
+        const bool fading = guard.noLongerMatches.load (std::memory_order_relaxed) && guard.rideWeight > 0.0f;
+        auto s = stretch;
+        s.weight = guard.rideWeight;
+        if (fading)
+            g = rideRuns.rideFading (s, p, n, guard, crossfadePosition, rideGain, gains, weights);
+        else
+            g = rideRuns.ride (s, p, n, crossfadePosition, rideGain, gains);
 
-        g = 0.0f;
-        float epsilon = 1e-7f;
-        if (weight > 0.0f && rideAllowed)
+        applyTrims (p, n, gains, fading ? weights : nullptr, s.weight, outTarget, aimTarget, aimActive, spanStart, spanEnd);
+
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            if (curve->inZeroRange (p))
-            {
-                epsilon = 0.0012f;
-            }
-            else
-            {
-                g = curve->gainDbAt (p, lastCurveHint);
-                if (crossfadePosition < crossfadeLength)
-                {
-                    const float gp = previous != nullptr ? previous->gainDbAt (p, previousCurveHint) : 0.0f;
-                    g = gp + (g - gp) * (float) crossfadePosition / (float) crossfadeLength;
-                }
-            }
-            g *= weight;
+            float* x = channels[ch] + done;
+            for (int i = 0; i < n; ++i)
+                x[i] *= gains[i];
         }
-        if (crossfadePosition < crossfadeLength)
-            ++crossfadePosition;
-
-        // A held gain repeats the same dB value: reuse its linear form instead of a power of ten.
-        float target = 1.0f;
-        if (g != 0.0f)
-        {
-            if (g != cachedRideDb)
-            {
-                cachedRideDb = g;
-                cachedRideGain = dbToLinear (g);
-            }
-            target = cachedRideGain;
-        }
-        const float before = rideGain;
-        rideGain += (target - rideGain) * rideCoefficient;
-        // Just above 1 a float step is 1.2e-7, coarser than the 1e-7 snap, so the glide can stall
-        // one step short of unity; a stalled glide toward 1 counts as arrived.
-        if (target == 1.0f && (std::fabs (rideGain - 1.0f) < epsilon || rideGain == before))
-            rideGain = 1.0f;
-
-        glide (outputGain, outTarget, outputCoefficient);
-        glide (aimGain, aimTarget, outputCoefficient);
-
-        float gain = rideGain * outputGain;
-        if (aimActive && spanStart <= p && p < spanEnd)
-        {
-            const std::int64_t d = std::min (spanEnd - 1 - p, p - spanStart);
-            const float f = d < aimFade ? (float) d / (float) aimFade : 1.0f;
-            if (f == 1.0f && weight == 1.0f)
-                gain *= aimGain;
-            else
-            {
-                const float x = f * weight;
-                if (x != 0.0f)
-                    gain *= std::pow (aimGain, x);
-            }
-        }
-
-        if (gain != 1.0f)
-            for (int ch = 0; ch < numChannels; ++ch)
-                channels[ch][i] *= gain;
     }
 
     if (crossfadePosition >= crossfadeLength && previousCurve != nullptr)
@@ -316,6 +273,57 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     playPosition.store (info.position, std::memory_order_relaxed);
     playing.store (rolling, std::memory_order_relaxed);
     inBlock.exchange (false);
+}
+
+void GainwrightEngine::applyTrims (std::int64_t p, int n, float* gains, const float* weights, float weight,
+                                   float outTarget, float aimTarget, bool aimActive, std::int64_t spanStart,
+                                   std::int64_t spanEnd) noexcept
+{
+    const std::int64_t last = p + n - 1;
+    const bool outsideSpan = ! aimActive || last < spanStart || p >= spanEnd;
+    const bool insideHold = aimActive && p - spanStart >= aimFade && spanEnd - 1 - last >= aimFade;
+    const bool trimsHeld = outputGain == outTarget && aimGain == aimTarget;
+
+    if (trimsHeld && weights == nullptr && (outsideSpan || insideHold))
+    {
+        // One factor for the whole stretch.
+        float factor = outputGain;
+        if (insideHold)
+        {
+            if (weight == 1.0f)
+                factor *= aimGain;
+            else if (weight != 0.0f)
+                factor *= std::pow (aimGain, weight);
+        }
+        if (factor != 1.0f)
+            for (int i = 0; i < n; ++i)
+                gains[i] *= factor;
+        return;
+    }
+
+    // Gliding trims, the aim's edge fades or a fading ride weight: sample by sample.
+    for (int i = 0; i < n; ++i)
+    {
+        const std::int64_t at = p + i;
+        const float w = weights != nullptr ? weights[i] : weight;
+        glide (outputGain, outTarget, outputCoefficient);
+        glide (aimGain, aimTarget, outputCoefficient);
+        float gain = gains[i] * outputGain;
+        if (aimActive && spanStart <= at && at < spanEnd)
+        {
+            const std::int64_t d = std::min (spanEnd - 1 - at, at - spanStart);
+            const float f = d < aimFade ? (float) d / (float) aimFade : 1.0f;
+            if (f == 1.0f && w == 1.0f)
+                gain *= aimGain;
+            else
+            {
+                const float x = f * w;
+                if (x != 0.0f)
+                    gain *= std::pow (aimGain, x);
+            }
+        }
+        gains[i] = gain;
+    }
 }
 
 void GainwrightEngine::publishCurve (std::shared_ptr<const GainCurve> curve)

@@ -3,6 +3,7 @@
 #include "FrameRing.h"
 #include "GainCurve.h"
 #include "LevelCapture.h"
+#include "RideRuns.h"
 #include "StaleGuard.h"
 
 #include <atomic>
@@ -137,11 +138,13 @@ private:
 
     // The curve the stale guard compares against in this block (after the rate guard).
     const GainCurve* blockCurve = nullptr;
-    // Point-search hints of the last and previous curve (audio thread).
-    std::size_t lastCurveHint = 0;
-    std::size_t previousCurveHint = 0;
-    // Last ride dB and its linear gain, so a held gain costs no power-of-ten per sample.
-    float cachedRideDb = 0.0f;
-    float cachedRideGain = 1.0f;
+    // The ride gain over spans of the block (audio thread): cursors into the curves and the
+    // one-pole's closed forms.
+    RideRuns rideRuns;
+
+    // Output and aim trims of a stretch: multiplies gains by them (weights: per-sample ride
+    // weights, or null when the weight holds at `weight`).
+    void applyTrims (std::int64_t p, int n, float* gains, const float* weights, float weight, float outTarget,
+                     float aimTarget, bool aimActive, std::int64_t spanStart, std::int64_t spanEnd) noexcept;
 };
 } // namespace gw

@@ -1,0 +1,280 @@
+#include "RideRuns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gw
+{
+namespace
+{
+constexpr double ln10Over20 = 0.11512925464970229;
+
+// Largest error of the quadratic through three exact gains of a run, relative to the gain. With the
+// one-pole's own rounding and the reference's this keeps every output sample within 1e-5.
+constexpr double runTolerance = 2e-6;
+
+// 10^(db/20) as the per-sample path takes it (in single precision); exactly 1 for 0 dB.
+inline float dbToLinear (float db) noexcept
+{
+    return db == 0.0f ? 1.0f : std::exp (db * (float) ln10Over20);
+}
+
+// The longest run whose quadratic stays within the tolerance. The dB value's n-th derivative is at
+// most amplitude * rate^n, so with u = amplitude * ln(10)/20 the gain's third derivative is at most
+// gain * rate^3 * (u^3 + 3u^2 + u); three nodes over e samples leave at most 0.0081 e^3 times that.
+int runLengthFor (double rate, double amplitude) noexcept
+{
+    if (! (rate > 0.0))
+        return RideRuns::maxRun;
+    const double u = amplitude * ln10Over20;
+    const double third = u * u * u + 3.0 * u * u + u;
+    if (! (third > 0.0))
+        return RideRuns::maxRun;
+    const double e = std::cbrt (runTolerance / (0.0081 * third)) / rate;
+    return e >= RideRuns::maxRun ? RideRuns::maxRun : std::max (1, (int) e);
+}
+} // namespace
+
+void RideRuns::prepare (float c) noexcept
+{
+    coefficient = c;
+    const double r = 1.0 - (double) c;
+    double power = 1.0;
+    for (std::size_t k = 0; k < polePowers.size(); ++k)
+    {
+        polePowers[k] = (float) power;
+        power *= r;
+    }
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        counts[k] = (float) k;
+    cachedAt = std::numeric_limits<std::int64_t>::min();
+}
+
+void RideRuns::handOver() noexcept
+{
+    previousCursor = lastCursor;
+    lastCursor = {};
+    cachedAt = std::numeric_limits<std::int64_t>::min();
+}
+
+float RideRuns::dbAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& zero) noexcept
+{
+    // A curve assembled without its span tables is read the plain way.
+    const bool indexed = s.curve->spansIndexed;
+    if (indexed)
+        s.curve->seek (p, lastCursor);
+    zero = indexed ? s.curve->inZeroRangeAt (lastCursor) : s.curve->inZeroRange (p);
+    if (zero)
+        return 0.0f;
+    float g = indexed ? (float) s.curve->valueAt (lastCursor) : s.curve->gainDbAt (p);
+    if (crossfadePosition < s.crossfadeLength)
+    {
+        float gp = 0.0f;
+        if (s.previous != nullptr)
+        {
+            if (s.previous->spansIndexed)
+            {
+                s.previous->seek (p, previousCursor);
+                gp = (float) s.previous->valueAt (previousCursor);
+            }
+            else
+            {
+                gp = s.previous->gainDbAt (p);
+            }
+        }
+        g = gp + (g - gp) * (float) crossfadePosition / (float) s.crossfadeLength;
+    }
+    return g;
+}
+
+RideRuns::Node RideRuns::nodeAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition) noexcept
+{
+    if (p == cachedAt && crossfadePosition == cachedCrossfade)
+        return cached;
+    bool zero = false;
+    Node n;
+    n.db = dbAt (s, p, crossfadePosition, zero) * s.weight;
+    n.gain = n.db != 0.0f ? std::exp ((double) n.db * ln10Over20) : 1.0;
+    cachedAt = p;
+    cachedCrossfade = crossfadePosition;
+    cached = n;
+    return n;
+}
+
+int RideRuns::runAt (const Stretch& s, std::int64_t p, int left, std::int32_t crossfadePosition, bool& unity,
+                     float& epsilon, std::int64_t& pieceEnd) noexcept
+{
+    unity = true;
+    epsilon = 1e-7f;
+    pieceEnd = p + left;
+    if (s.curve == nullptr || ! (s.weight > 0.0f))
+        return left;
+
+    const bool crossfading = crossfadePosition < s.crossfadeLength;
+    const bool indexed = s.curve->spansIndexed && (! crossfading || s.previous == nullptr || s.previous->spansIndexed);
+    if (! indexed)
+    {
+        unity = false;
+        return 1;
+    }
+
+    s.curve->seek (p, lastCursor);
+    const auto piece = s.curve->pieceAt (lastCursor);
+    if (piece.zero)
+    {
+        epsilon = 0.0012f;
+        return (int) std::min<std::int64_t> (left, piece.end - p);
+    }
+
+    std::int64_t end = std::min (piece.end, p + left);
+    double rate = piece.rate, amplitude = piece.amplitude;
+    bool exact = piece.exact;
+    bool flatZero = piece.rate == 0.0 && piece.amplitude == 0.0;
+    if (crossfading)
+    {
+        end = std::min<std::int64_t> (end, p + (s.crossfadeLength - crossfadePosition));
+        if (s.previous != nullptr)
+        {
+            s.previous->seek (p, previousCursor);
+            const auto before = s.previous->pieceAt (previousCursor);
+            end = std::min (end, before.end);
+            rate = std::max (rate, before.rate);
+            amplitude += before.amplitude;
+            exact = exact || before.exact;
+            flatZero = flatZero && before.rate == 0.0 && before.amplitude == 0.0;
+        }
+        rate += 1.0 / (double) s.crossfadeLength;
+    }
+    pieceEnd = end;
+    const int length = (int) (end - p);
+    if (flatZero)
+        return length; // 0 dB all through: outside the regions, or a curve without moves
+    unity = false;
+    if (exact)
+        return 1;
+    return std::min (length, runLengthFor (rate, amplitude * std::fabs ((double) s.weight)));
+}
+
+void RideRuns::stepTowardUnity (float& gain, float epsilon, int n, float* gains) const noexcept
+{
+    // The per-sample step exactly, so the glide snaps to unity on the sample it always did.
+    int k = 0;
+    for (; k < n && gain != 1.0f; ++k)
+    {
+        const float before = gain;
+        gain += (1.0f - gain) * coefficient;
+        if (std::fabs (gain - 1.0f) < epsilon || gain == before)
+            gain = 1.0f;
+        gains[k] = gain;
+    }
+    std::fill (gains + k, gains + n, 1.0f);
+}
+
+void RideRuns::smoothQuadratic (float& gain, double t0, double slope, double curvature, int n, float* gains) const noexcept
+{
+    // s[k] = r s[k-1] + c t[k] with t[k] = t0 + slope k + curvature k^2 is the quadratic
+    // S[k] = alpha + beta k + gamma k^2 plus (s[-1] - S[-1]) r^(k+1). Written around t0 the
+    // single-precision terms stay small, so the closed form loses no more than the step would.
+    const double c = coefficient, r = 1.0 - c;
+    const double gamma = curvature;
+    const double beta = slope - 2.0 * r * curvature / c;
+    const double alphaOffset = -(r / c) * (beta - gamma); // alpha - t0
+    const double startOffset = (double) gain - (t0 + alphaOffset - beta + gamma);
+    const float T = (float) t0, A = (float) alphaOffset, B = (float) beta, C = (float) gamma, E = (float) startOffset;
+    const float* k = counts.data();
+    const float* pole = polePowers.data() + 1;
+    for (int i = 0; i < n; ++i)
+        gains[i] = T + ((A + k[i] * (B + k[i] * C)) + E * pole[i]);
+    gain = gains[n - 1];
+}
+
+float RideRuns::ride (const Stretch& s, std::int64_t p, int n, std::int32_t& crossfadePosition, float& gain,
+                      float* gains) noexcept
+{
+    cachedAt = std::numeric_limits<std::int64_t>::min(); // weight and curves may differ from the last block
+    float lastDb = 0.0f;
+    int i = 0;
+    while (i < n)
+    {
+        bool unity = true;
+        float epsilon = 1e-7f;
+        std::int64_t pieceEnd = 0;
+        const std::int64_t at = p + i;
+        const int len = runAt (s, at, n - i, crossfadePosition, unity, epsilon, pieceEnd);
+
+        if (unity)
+        {
+            stepTowardUnity (gain, epsilon, len, gains + i);
+            lastDb = 0.0f;
+        }
+        else if (len <= 2)
+        {
+            // Too short for a curve through three nodes: the per-sample step.
+            for (int k = 0; k < len; ++k)
+            {
+                const std::int32_t x = std::min (crossfadePosition + k, s.crossfadeLength);
+                bool zero = false;
+                const float db = dbAt (s, at + k, x, zero) * s.weight;
+                const float target = dbToLinear (db);
+                const float before = gain;
+                gain += (target - gain) * coefficient;
+                if (target == 1.0f && (std::fabs (gain - 1.0f) < 1e-7f || gain == before))
+                    gain = 1.0f;
+                gains[i + k] = gain;
+                lastDb = db;
+            }
+        }
+        else
+        {
+            // Nodes at the run's start, middle and end; the end node is the next run's start when
+            // that still lies in the same piece, so most runs cost two new exact values.
+            const int last = at + len < pieceEnd ? len : len - 1;
+            const int middle = last / 2;
+            const Node n0 = nodeAt (s, at, crossfadePosition);
+            const Node nm = nodeAt (s, at + middle, crossfadePosition + middle);
+            const Node ne = nodeAt (s, at + last, std::min (crossfadePosition + last, s.crossfadeLength));
+            const double d1 = (nm.gain - n0.gain) / middle;
+            const double d2 = (ne.gain - n0.gain) / last;
+            const double curvature = (d2 - d1) / (last - middle);
+            const double slope = d1 - curvature * middle;
+            smoothQuadratic (gain, n0.gain, slope, curvature, len, gains + i);
+            if (i + len == n) // the block publishes its last sample's dB
+                lastDb = last == len - 1 ? ne.db : nodeAt (s, at + len - 1, crossfadePosition + len - 1).db;
+        }
+        crossfadePosition = std::min (crossfadePosition + len, s.crossfadeLength);
+        i += len;
+    }
+    return lastDb;
+}
+
+float RideRuns::rideFading (const Stretch& s, std::int64_t p, int n, StaleGuard& guard, std::int32_t& crossfadePosition,
+                            float& gain, float* gains, float* weights) noexcept
+{
+    float g = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float weight = guard.advanceWeight();
+        weights[i] = weight;
+        g = 0.0f;
+        float epsilon = 1e-7f;
+        if (weight > 0.0f && s.curve != nullptr)
+        {
+            bool zero = false;
+            g = dbAt (s, p + i, crossfadePosition, zero);
+            if (zero)
+                epsilon = 0.0012f;
+            g *= weight;
+        }
+        if (crossfadePosition < s.crossfadeLength)
+            ++crossfadePosition;
+
+        const float target = dbToLinear (g);
+        const float before = gain;
+        gain += (target - gain) * coefficient;
+        if (target == 1.0f && (std::fabs (gain - 1.0f) < epsilon || gain == before))
+            gain = 1.0f;
+        gains[i] = gain;
+    }
+    return g;
+}
+} // namespace gw
