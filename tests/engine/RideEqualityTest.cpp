@@ -1,0 +1,356 @@
+// The engine rides in spans and runs; the plain per-sample ride in tests/support computes every
+// sample on its own. Both play the same takes, settings and events here, and every output sample,
+// meter and frame must agree.
+
+#include "CurveTestPlans.h"
+#include "TakeFixture.h"
+
+#include "engine/GainwrightEngine.h"
+#include "tests/support/ReferenceRide.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace curvetest;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr std::int64_t second = 48000;
+constexpr double relativeTolerance = 1e-5; // -100 dB
+
+using CurvePtr = std::shared_ptr<const gw::GainCurve>;
+
+// The engine and the reference side by side, fed the same settings.
+struct Pair
+{
+    gw::GainwrightEngine engine;
+    gwtest::ReferenceRide reference;
+    std::int64_t position = 0;
+    bool rolling = true;
+
+    Pair()
+    {
+        engine.prepare (rate);
+        reference.prepare (rate);
+    }
+    void publish (CurvePtr c)
+    {
+        engine.publishCurve (c);
+        reference.publishCurve (c);
+    }
+    void aim (float db, std::int64_t start, std::int64_t end)
+    {
+        engine.setAimDb (db);
+        engine.setAimSpan (start, end);
+        reference.aimDb = db;
+        reference.aimSpanStart = start;
+        reference.aimSpanEnd = end;
+    }
+    void output (float db)
+    {
+        engine.setOutputDb (db);
+        reference.outputDb = db;
+    }
+    void bypass (bool on)
+    {
+        engine.setHearingBypass (on);
+        reference.hearingBypass = on;
+    }
+    void mismatch()
+    {
+        engine.guard.noLongerMatches.store (true);
+        reference.guard.noLongerMatches.store (true);
+    }
+    void clearFlags()
+    {
+        engine.clearAudioFlags();
+        reference.guard.noLongerMatches.store (false);
+        reference.guard.levelChanged.store (false);
+    }
+    void reset()
+    {
+        engine.requestReset();
+        reference.resetRequest = true;
+    }
+    void capture (bool on)
+    {
+        engine.captureFlag.store (on ? 1 : 0);
+        reference.captureFlag = on ? 1 : 0;
+    }
+};
+
+struct Event
+{
+    std::int64_t at; // samples played so far (not the position: jumps move that)
+    std::function<void (Pair&)> act;
+};
+
+struct Scenario
+{
+    std::string name;
+    std::int64_t length;
+    std::vector<Event> events;
+};
+
+// A deterministic part: two partials and a slow swell, a little different on each channel.
+float inputSample (std::int64_t n, int ch)
+{
+    const double t = (double) n / rate;
+    const double swell = 0.6 + 0.4 * std::sin (2.0 * 3.14159265358979 * 0.7 * t + ch);
+    return (float) (swell * (0.22 * std::sin (2.0 * 3.14159265358979 * 220.0 * t + 0.3 * ch)
+                             + 0.05 * std::sin (2.0 * 3.14159265358979 * 3100.0 * t)));
+}
+
+struct Outcome
+{
+    double worst = 0.0; // largest relative difference of an output sample
+    std::int64_t worstAt = -1;
+    double worstMeter = 0.0; // largest meter difference, dB
+    double worstRideDb = 0.0;
+    bool flagsAgree = true;
+    std::vector<gwtest::ReferenceRide::HopFrame> engineFrames;
+};
+
+Outcome play (const Scenario& sc, int channels, int block)
+{
+    Pair pair;
+    Outcome out;
+    std::vector<std::vector<float>> a ((size_t) channels), b ((size_t) channels);
+    std::vector<float*> pa ((size_t) channels), pb ((size_t) channels);
+    size_t next = 0;
+    for (std::int64_t played = 0; played < sc.length;)
+    {
+        while (next < sc.events.size() && sc.events[next].at <= played)
+            sc.events[next++].act (pair);
+        const int n = (int) std::min<std::int64_t> (block, sc.length - played);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            a[(size_t) ch].resize ((size_t) n);
+            for (int i = 0; i < n; ++i)
+                a[(size_t) ch][(size_t) i] = inputSample (played + i, ch);
+            b[(size_t) ch] = a[(size_t) ch];
+            pa[(size_t) ch] = a[(size_t) ch].data();
+            pb[(size_t) ch] = b[(size_t) ch].data();
+        }
+        const gw::GainwrightEngine::BlockInfo info { pair.position, pair.rolling };
+        pair.engine.process (pa.data(), channels, n, info);
+        pair.reference.process (pb.data(), channels, n, info);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const double x = a[(size_t) ch][(size_t) i], y = b[(size_t) ch][(size_t) i];
+                const double d = std::fabs (x - y) / std::max (std::fabs (y), 1e-9);
+                if (d > out.worst)
+                {
+                    out.worst = d;
+                    out.worstAt = played + i;
+                }
+            }
+        const auto& e = pair.engine;
+        const auto& r = pair.reference;
+        out.worstMeter = std::max ({ out.worstMeter, (double) std::fabs (e.getInputMeterDb() - r.inputMeterDb),
+                                     (double) std::fabs (e.getOutputMeterDb() - r.outputMeterDb),
+                                     (double) std::fabs (e.getAverageOutputDb() - r.averageOutputDb) });
+        out.worstRideDb = std::max (out.worstRideDb, (double) std::fabs (e.getRideDb() - r.rideDb));
+        out.flagsAgree = out.flagsAgree && e.audioNoLongerMatches() == r.guard.noLongerMatches.load()
+                      && e.inputLevelChanged() == r.guard.levelChanged.load() && e.getPlayPosition() == r.playPosition
+                      && e.isPlaying() == r.playing;
+
+        pair.engine.ring.drain ([&] (const gw::FrameRing::Slot& s) { out.engineFrames.push_back ({ s.hopIndex, s.frame }); });
+        if (pair.rolling)
+            pair.position += n;
+        played += n;
+    }
+    // The frames the engine captured are the reference's, bit for bit.
+    EXPECT_EQ (out.engineFrames.size(), pair.reference.captured.size()) << sc.name;
+    for (size_t i = 0; i < std::min (out.engineFrames.size(), pair.reference.captured.size()); ++i)
+    {
+        const auto& x = out.engineFrames[i];
+        const auto& y = pair.reference.captured[i];
+        if (x.hopIndex != y.hopIndex || x.frame != y.frame)
+        {
+            ADD_FAILURE() << sc.name << ": frame " << i << " of hop " << x.hopIndex << " differs";
+            break;
+        }
+    }
+    return out;
+}
+
+// ---- takes --------------------------------------------------------------------------------
+
+// Curves whose stale-guard references are dropped, so the synthetic input never stops the ride.
+CurvePtr withoutReferences (CurvePtr c)
+{
+    auto copy = std::make_shared<gw::GainCurve> (*c);
+    copy->refs.clear();
+    return copy;
+}
+
+gw::AnalysisData takeWithPeaks (std::int64_t hops, float peakDb)
+{
+    gw::AnalysisData t;
+    t.sampleRate = rate;
+    t.hop = 480;
+    for (std::int64_t k = 0; k < hops; ++k)
+        t.frames[k] = gw::Frame { 0.01f, 0.01f, 0.001f, 0.002f, (float) std::pow (10.0, peakDb / 20.0) };
+    return t;
+}
+
+CurvePtr longMoves()
+{
+    return curve (plan ({ { 100, 400, 6.0f }, { 420, 800, -8.0f, true }, { 900, 1000, 3.0f }, { 1100, 1150, 12.0f, true } },
+                        { { 0, 1300 } }));
+}
+
+CurvePtr manyShortMoves (float scale, std::vector<gw::LockRange> locks = {})
+{
+    gw::Plan p;
+    p.sampleRate = rate;
+    p.hop = 480;
+    for (int i = 0; i < 120; ++i)
+    {
+        gw::Segment s;
+        s.start = i * 9;
+        s.end = i * 9 + 4 + i % 4;
+        s.appliedDb = scale * (i % 2 == 0 ? 2.5f : -3.0f) * (1.0f + (float) (i % 5) * 0.3f);
+        s.hardStart = (std::uint8_t) (i % 3 == 0);
+        s.kind = 1;
+        p.segments.push_back (s);
+    }
+    // Regions with gaps, one adjacent pair and one overlapping the one before it.
+    p.played = { { 0, 300 }, { 320, 600 }, { 600, 800 }, { 790, 1100 } };
+    return curve (p, std::move (locks), gw::Source::Vocal);
+}
+
+std::vector<gw::LockRange> manyLocks()
+{
+    // Long and short, adjacent, overlapping and nested ranges, and one shorter than its fades.
+    std::vector<gw::LockRange> l;
+    for (int i = 0; i < 40; ++i)
+    {
+        const std::int64_t s = 20000 + i * 11000 + (i % 3) * 700;
+        l.push_back ({ s, s + 500 + (i % 7) * 1300, false });
+    }
+    l.push_back ({ 150000, 160000, false });
+    l.push_back ({ 152000, 155000, false });
+    l.push_back ({ 160000, 161000, false });
+    l.push_back ({ 300000, 300010, false });
+    return l;
+}
+
+CurvePtr choruses()
+{
+    const auto take = takeWithPeaks (1400, -12.0f);
+    gw::ChorusMarks marks { { { 2 * second, 3 * second, false }, { 4 * second, 5 * second, false },
+                              { 9 * second, 11 * second, false }, { 11 * second + 24000, 12 * second, false } },
+                            2.0f, true };
+    const auto p = plan ({ { 50, 300, 2.0f }, { 320, 700, -3.0f, true }, { 760, 1300, 1.0f } }, { { 0, 1400 } });
+    return withoutReferences (curve (p, { { 7 * second, 7 * second + 9000, false } }, gw::Source::General, marks, take));
+}
+
+gw::AnalysisData realTake() { return gw::test::syntheticTake (14.0, 5); }
+
+CurvePtr realCurve (bool keepReferences)
+{
+    const auto take = realTake();
+    gw::UserEdits edits;
+    edits.locks = { { 3 * second, 3 * second + 20000, false } };
+    edits.choruses = { { 6 * second, 9 * second, false } };
+    const auto p = gw::RidePlanner::build (take, gw::test::settingsFor (gw::Source::Vocal), edits);
+    const auto c = gw::GainCurve::build (p, take, edits.locks, gw::Source::Vocal, edits.chorusMarks());
+    return keepReferences ? c : withoutReferences (c);
+}
+
+std::vector<Scenario> scenarios()
+{
+    const auto at = [] (double seconds) { return (std::int64_t) (seconds * (double) second); };
+    std::vector<Scenario> list;
+
+    list.push_back ({ "long moves, aim and output glides", at (13.5),
+                      { { 0, [] (Pair& p) { p.publish (longMoves()); p.aim (4.0f, second, 10 * second); } },
+                        { at (3.0), [] (Pair& p) { p.output (-3.0f); } },
+                        { at (6.0), [] (Pair& p) { p.aim (0.0f, second, 10 * second); } },
+                        { at (9.0), [] (Pair& p) { p.output (0.0f); } } } });
+
+    list.push_back ({ "many short moves, position jumps", at (9.0),
+                      { { 0, [] (Pair& p) { p.publish (manyShortMoves (1.0f)); } },
+                        { at (4.0), [] (Pair& p) { p.position = second; } },
+                        { at (6.0), [] (Pair& p) { p.position = 8 * second + 123; } },
+                        { at (7.5), [] (Pair& p) { p.position = -3000; } } } });
+
+    list.push_back ({ "Lock marks", at (8.0), { { 0, [] (Pair& p) { p.publish (manyShortMoves (1.5f, manyLocks())); } } } });
+
+    list.push_back ({ "choruses", at (13.0), { { 0, [] (Pair& p) { p.publish (choruses()); } } } });
+
+    list.push_back ({ "crossfades, bypass and transport", at (9.5),
+                      { { 0, [] (Pair& p) { p.publish (longMoves()); } },
+                        { at (2.6), [] (Pair& p) { p.publish (manyShortMoves (1.0f)); } },
+                        { at (2.62), [] (Pair& p) { p.publish (manyShortMoves (-1.0f, manyLocks())); } },
+                        { at (5.0), [] (Pair& p) { p.publish (nullptr); } },
+                        { at (5.5), [] (Pair& p) { p.publish (longMoves()); } },
+                        { at (6.0), [] (Pair& p) { p.bypass (true); } },
+                        { at (6.4), [] (Pair& p) { p.bypass (false); } },
+                        { at (7.0), [] (Pair& p) { p.rolling = false; } },
+                        { at (7.2), [] (Pair& p) { p.rolling = true; } },
+                        { at (8.0), [] (Pair& p) { p.capture (true); } } } });
+
+    list.push_back ({ "stale audio fading out", at (8.0),
+                      { { 0, [] (Pair& p) { p.publish (manyShortMoves (1.0f, manyLocks())); p.aim (-5.0f, 0, 20 * second); } },
+                        { at (3.0), [] (Pair& p) { p.mismatch(); } },
+                        { at (3.1), [] (Pair& p) { p.clearFlags(); } },
+                        { at (4.0), [] (Pair& p) { p.mismatch(); } },
+                        { at (5.0), [] (Pair& p) { p.clearFlags(); } },
+                        { at (6.0), [] (Pair& p) { p.reset(); } } } });
+
+    list.push_back ({ "real take", at (14.0),
+                      { { 0, [] (Pair& p) { p.publish (realCurve (false)); p.aim (3.0f, 0, 14 * second); } } } });
+
+    list.push_back ({ "real take heard against other audio", at (8.0),
+                      { { 0, [] (Pair& p) { p.publish (realCurve (true)); } } } });
+
+    list.push_back ({ "capturing", at (6.0),
+                      { { 0, [] (Pair& p) { p.capture (true); } },
+                        { at (2.0), [] (Pair& p) { p.position = 100 * 480 + 17; } },
+                        { at (3.0), [] (Pair& p) { p.rolling = false; } },
+                        { at (3.1), [] (Pair& p) { p.rolling = true; } } } });
+    return list;
+}
+} // namespace
+
+TEST (RideEquality, EveryOutputSampleAgreesWithThePerSampleRide)
+{
+    for (const auto& sc : scenarios())
+        for (int channels : { 1, 2 })
+            for (int block : { 1, 7, 64, 512, 4096 })
+            {
+                const auto o = play (sc, channels, block);
+                if (std::getenv ("GW_SHOW_WORST")) printf ("%-40s %d %4d worst %.3g at %lld meter %.3g ride %.3g frames %zu\n", sc.name.c_str(), channels, block, o.worst, (long long) o.worstAt, o.worstMeter, o.worstRideDb, o.engineFrames.size());
+                EXPECT_LE (o.worst, relativeTolerance)
+                    << sc.name << ", " << channels << " ch, blocks of " << block << ": sample " << o.worstAt;
+                EXPECT_LE (o.worstMeter, 1e-3) << sc.name << ", " << channels << " ch, blocks of " << block;
+                EXPECT_LE (o.worstRideDb, 1e-5) << sc.name << ", " << channels << " ch, blocks of " << block;
+                EXPECT_TRUE (o.flagsAgree) << sc.name << ", " << channels << " ch, blocks of " << block;
+            }
+}
+
+TEST (RideEquality, CapturedFramesAreTheSameBitForBit)
+{
+    // Three channels (the third is never measured), a jump into the middle of a hop and a stop.
+    const auto list = scenarios();
+    const auto& sc = list.back();
+    for (int channels : { 1, 2, 3 })
+        for (int block : { 1, 7, 64, 480, 512, 4096 })
+        {
+            const auto o = play (sc, channels, block);
+            EXPECT_GT (o.engineFrames.size(), 400u) << channels << " ch, blocks of " << block;
+        }
+}
