@@ -173,6 +173,8 @@ double GainCurve::valueAt (const Cursor& c) const noexcept
     for (std::size_t i = c.chorusFirst; i < c.chorusNext; ++i)
     {
         const auto& s = chorusSpans[i];
+        if ((double) s.lift <= chorus)
+            continue; // a raised cosine never exceeds 1, so this lift cannot raise the larger one
         double t;
         if (p < s.hold)
             t = 1.0 - (double) (s.hold - p) / (double) chorusFade;
@@ -259,36 +261,40 @@ GainCurve::Piece GainCurve::pieceAt (const Cursor& c) const noexcept
         piece.amplitude = std::fabs ((double) points.back().gain);
     }
 
-    int lifting = 0;
-    bool liftMoves = false;
-    double highestLift = 0.0;
+    // The larger of several lifts: a held lift at least as high as every fading one is all there is;
+    // otherwise where a fading lift crosses another the larger switches sides, a corner that no
+    // smooth stretch follows, and such stretches are read sample by sample.
+    int moving = 0, held = 0;
+    double highestMoving = 0.0, highestHeld = 0.0;
     for (std::size_t i = c.chorusFirst; i < c.chorusNext; ++i)
     {
         const auto& s = chorusSpans[i];
-        bool moves = true;
+        const double lift = std::fabs ((double) s.lift);
         if (p < s.hold)
             until (s.hold);
         else if (p < s.end)
         {
             until (s.end);
-            moves = false;
+            ++held;
+            highestHeld = std::max (highestHeld, lift);
+            continue;
         }
         else if (p < s.to)
             until (s.to);
         else
             continue;
-        ++lifting;
-        liftMoves = liftMoves || moves;
-        highestLift = std::max (highestLift, std::fabs ((double) s.lift));
+        ++moving;
+        highestMoving = std::max (highestMoving, lift);
     }
     if (c.chorusNext < chorusSpans.size())
         until (chorusSpans[c.chorusNext].from);
-    if (liftMoves)
+    const bool heldWins = held > 0 && highestHeld >= highestMoving;
+    if (moving > 0 && ! heldWins)
+    {
         piece.rate += pi / (double) chorusFade;
-    piece.amplitude += highestLift;
-    // The larger of two lifts switches from one to the other where they cross, a corner that no
-    // smooth stretch follows: such stretches are read sample by sample.
-    piece.exact = lifting > 1 && liftMoves;
+        piece.exact = moving > 1 || held > 0;
+    }
+    piece.amplitude += std::max (highestHeld, highestMoving);
     return piece;
 }
 } // namespace gw
