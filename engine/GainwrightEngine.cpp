@@ -1,79 +1,15 @@
 #include "GainwrightEngine.h"
 
+#include "BlockScan.h"
 #include "Levels.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace gw
 {
 namespace
 {
-// 10^(db/20) as exp(db * ln(10)/20): the same value, a good deal cheaper than pow per sample.
-// Exactly 1 for 0 dB so that a neutral gain leaves samples untouched.
-inline float dbToLinear (float db) noexcept
-{
-    constexpr float ln10Over20 = 0.11512925464970229f;
-    return db == 0.0f ? 1.0f : std::exp (db * ln10Over20);
-}
-
-// NaN and infinities by bit pattern, so that fast-math builds still catch them.
-inline bool isNonFinite (float x) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return (bits & 0x7f800000u) == 0x7f800000u;
-}
-
-double meanSquare (const float* const* channels, int numChannels, int numSamples) noexcept
-{
-    if (numChannels <= 0 || numSamples <= 0)
-        return 0.0;
-    // Four partial sums break the chain of dependent additions; a meter needs no fixed order.
-    double sum = 0.0;
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const float* x = channels[ch];
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        int i = 0;
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            s0 += (double) x[i] * x[i];
-            s1 += (double) x[i + 1] * x[i + 1];
-            s2 += (double) x[i + 2] * x[i + 2];
-            s3 += (double) x[i + 3] * x[i + 3];
-        }
-        for (; i < numSamples; ++i)
-            s0 += (double) x[i] * x[i];
-        sum += (s0 + s1) + (s2 + s3);
-    }
-    return sum / ((double) numChannels * numSamples);
-}
-
-// True when any sample is NaN or infinite (by bit pattern), without a branch per sample.
-bool anyNonFinite (const float* const* channels, int numChannels, int numSamples) noexcept
-{
-    std::uint32_t found = 0;
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            found |= (std::uint32_t) isNonFinite (channels[ch][i]);
-    return found != 0;
-}
-
-// True when any sample is NaN or above +30 dBFS, without a branch per sample.
-bool anyRunaway (const float* const* channels, int numChannels, int numSamples) noexcept
-{
-    std::uint32_t found = 0;
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = channels[ch][i];
-            found |= (std::uint32_t) (! (std::fabs (x) <= 31.6f)); // NaN fails every comparison
-        }
-    return found != 0;
-}
-
 // A meter falls by at most 1.5 dB a block and rises at once.
 inline float meterStep (float previous, double meanSq) noexcept
 {
@@ -142,13 +78,15 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
         guard.reset();
 
     // Non-finite input is silenced and breaks the measurement, so no hop mixes it in.
-    if (anyNonFinite (channels, numChannels, numSamples))
+    auto in = BlockScan::input (channels, numChannels, numSamples);
+    if (in.flagged)
     {
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
-                if (isNonFinite (channels[ch][i]))
+                if (BlockScan::nonFinite (channels[ch][i]))
                     channels[ch][i] = 0.0f;
         capture.interrupt();
+        in = BlockScan::input (channels, numChannels, numSamples);
     }
 
     // Curve pick-up: the generation is read before the pointer and what is in use is published
@@ -178,8 +116,7 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     else
         capture.interrupt(); // a pause must not stitch a hop or the filter state across it
 
-    inputMeterDb.store (meterStep (inputMeterDb.load (std::memory_order_relaxed), meanSquare (channels, numChannels, numSamples)),
-                        std::memory_order_relaxed);
+    inputMeterDb.store (meterStep (inputMeterDb.load (std::memory_order_relaxed), in.meanSquare), std::memory_order_relaxed);
 
     const bool rideAllowed = captureFlag.load() != 1 && ! hearingBypass.load() && rolling && curve != nullptr;
     const bool wasPlaying = playing.load (std::memory_order_relaxed);
@@ -247,14 +184,16 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     }
 
     // Runaway guard: never pass on something that would hurt ears or speakers.
-    if (anyRunaway (channels, numChannels, numSamples))
+    const auto out = BlockScan::output (channels, numChannels, numSamples);
+    double outMeanSquare = out.meanSquare;
+    if (out.flagged)
     {
         for (int ch = 0; ch < numChannels; ++ch)
             std::fill (channels[ch], channels[ch] + numSamples, 0.0f);
         rideGain = 1.0f;
+        outMeanSquare = 0.0;
     }
 
-    const double outMeanSquare = meanSquare (channels, numChannels, numSamples);
     outputMeterDb.store (meterStep (outputMeterDb.load (std::memory_order_relaxed), outMeanSquare), std::memory_order_relaxed);
 
     const double a = 1.0 - std::exp (-(double) numSamples / (0.3 * sampleRate));

@@ -1,5 +1,7 @@
 #include "RideRuns.h"
 
+#include "Levels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,12 +14,6 @@ constexpr double ln10Over20 = 0.11512925464970229;
 // Largest error of the quadratic through three exact gains of a run, relative to the gain. With the
 // one-pole's own rounding and the reference's this keeps every output sample within 1e-5.
 constexpr double runTolerance = 2e-6;
-
-// 10^(db/20) as the per-sample path takes it (in single precision); exactly 1 for 0 dB.
-inline float dbToLinear (float db) noexcept
-{
-    return db == 0.0f ? 1.0f : std::exp (db * (float) ln10Over20);
-}
 
 // The longest run whose quadratic stays within the tolerance. The dB value's n-th derivative is at
 // most amplitude * rate^n, so with u = amplitude * ln(10)/20 the gain's third derivative is at most
