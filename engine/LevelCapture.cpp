@@ -7,6 +7,14 @@
 #include <emmintrin.h>
 #endif
 
+// Processors with AVX2 take four filter sections at a time (chosen when the capture is prepared).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GW_CAPTURE_AVX2 1
+#include <immintrin.h>
+#else
+#define GW_CAPTURE_AVX2 0
+#endif
+
 namespace gw
 {
 std::int32_t LevelCapture::hopFor (double rate) noexcept
@@ -19,6 +27,9 @@ void LevelCapture::prepare (double hostRate) noexcept
 {
     sampleRate = hostRate > 0.0 ? hostRate : 48000.0;
     hop = hopFor (sampleRate);
+#if GW_CAPTURE_AVX2
+    wide = __builtin_cpu_supports ("avx2");
+#endif
     for (int ch = 0; ch < measuredChannels; ++ch)
     {
         auto* s = &filters[(size_t) (ch * sectionsPerChannel)];
@@ -181,6 +192,105 @@ void accumulateStereo (const float* const* channels, int offset, int count, Biqu
     peak = peakOf (right + offset, count, peakOf (left + offset, count, peak));
 }
 #endif
+
+#if GW_CAPTURE_AVX2
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target ("avx2")
+#endif
+// With AVX2, four sections per register: the first stage of each chain for the left channel and
+// the first of the right in one, the rest of the right in another (its two spare lanes pass the
+// input through unchanged, which yields the squares of the input itself), and their second stages
+// lane for lane. The arithmetic is the one-channel form's, operation for operation.
+struct SectionQuad
+{
+    __m256d b0, b1, b2, a1, a2, z1, z2;
+
+    static __m256d lanes (double l0, double l1, double l2, double l3) noexcept { return _mm256_set_pd (l3, l2, l1, l0); }
+
+    __m256d process (__m256d x) noexcept
+    {
+        const __m256d y = _mm256_add_pd (_mm256_mul_pd (b0, x), z1);
+        z1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (b1, x), _mm256_mul_pd (a1, y)), z2);
+        z2 = _mm256_sub_pd (_mm256_mul_pd (b2, x), _mm256_mul_pd (a2, y));
+        return y;
+    }
+};
+
+// Sections of a quad, by channel and index; -1 passes the input through.
+constexpr int quadLayout[4][4][2] = {
+    { { 0, 0 }, { 0, 2 }, { 0, 4 }, { 1, 0 } },   // first stages
+    { { 1, 2 }, { 1, 4 }, { -1, 0 }, { -1, 0 } }, // right channel's other first stages, input twice
+    { { 0, 1 }, { 0, 3 }, { 0, 5 }, { 1, 1 } },   // their second stages
+    { { 1, 3 }, { 1, 5 }, { -1, 0 }, { -1, 0 } },
+};
+
+void accumulateStereoAvx2 (const float* const* channels, int offset, int count, Biquad* filters, double& sumW,
+                           double& sumX, double& sumH4, double& sumH12, float& peak) noexcept
+{
+    const Biquad through;
+    SectionQuad q[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        const Biquad* f[4];
+        for (int l = 0; l < 4; ++l)
+        {
+            const auto& at = quadLayout[v][l];
+            f[l] = at[0] < 0 ? &through : &filters[at[0] * 6 + at[1]];
+        }
+        q[v].b0 = SectionQuad::lanes (f[0]->b0, f[1]->b0, f[2]->b0, f[3]->b0);
+        q[v].b1 = SectionQuad::lanes (f[0]->b1, f[1]->b1, f[2]->b1, f[3]->b1);
+        q[v].b2 = SectionQuad::lanes (f[0]->b2, f[1]->b2, f[2]->b2, f[3]->b2);
+        q[v].a1 = SectionQuad::lanes (f[0]->a1, f[1]->a1, f[2]->a1, f[3]->a1);
+        q[v].a2 = SectionQuad::lanes (f[0]->a2, f[1]->a2, f[2]->a2, f[3]->a2);
+        q[v].z1 = SectionQuad::lanes (f[0]->z1, f[1]->z1, f[2]->z1, f[3]->z1);
+        q[v].z2 = SectionQuad::lanes (f[0]->z2, f[1]->z2, f[2]->z2, f[3]->z2);
+    }
+    // Channel totals: (weighted, above 4 kHz, above 1.2 kHz, full band).
+    __m256d sums = SectionQuad::lanes (sumW * 2.0, sumH4 * 2.0, sumH12 * 2.0, sumX * 2.0);
+    const float* left = channels[0];
+    const float* right = channels[1];
+    for (int i = offset; i < offset + count; ++i)
+    {
+        const double l = left[i], r = right[i];
+        const __m256d first = q[2].process (q[0].process (SectionQuad::lanes (l, l, l, r)));  // wL h4L h12L wR
+        const __m256d second = q[3].process (q[1].process (SectionQuad::lanes (r, r, r, l))); // h4R h12R xR xL
+        const __m256d a = _mm256_mul_pd (first, first), b = _mm256_mul_pd (second, second);
+        const __m256d leftSide = _mm256_blend_pd (a, b, 0x8);                                    // wL² h4L² h12L² xL²
+        const __m256d rightSide = _mm256_permute4x64_pd (_mm256_blend_pd (b, a, 0x8), 0x93);     // wR² h4R² h12R² xR²
+        sums = _mm256_add_pd (sums, _mm256_add_pd (leftSide, rightSide));
+    }
+    for (int v = 0; v < 4; ++v)
+    {
+        alignas (32) double z1[4], z2[4];
+        _mm256_store_pd (z1, q[v].z1);
+        _mm256_store_pd (z2, q[v].z2);
+        for (int l = 0; l < 4; ++l)
+        {
+            const auto& at = quadLayout[v][l];
+            if (at[0] >= 0)
+            {
+                filters[at[0] * 6 + at[1]].z1 = z1[l];
+                filters[at[0] * 6 + at[1]].z2 = z2[l];
+            }
+        }
+    }
+    alignas (32) double total[4];
+    _mm256_store_pd (total, sums);
+    sumW = total[0] * 0.5;
+    sumH4 = total[1] * 0.5;
+    sumH12 = total[2] * 0.5;
+    sumX = total[3] * 0.5;
+    peak = peakOf (right + offset, count, peakOf (left + offset, count, peak));
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
 } // namespace
 
 void LevelCapture::measure (const float* const* channels, int numChannels, int numSamples,
@@ -211,7 +321,10 @@ void LevelCapture::measure (const float* const* channels, int numChannels, int n
         const int run = (int) std::min<std::int64_t> (numSamples - i, boundary - p);
 
         if (measured == 2)
-#if defined(__SSE2__)
+#if GW_CAPTURE_AVX2
+            (wide ? accumulateStereoAvx2 : accumulateStereo) (channels, i, run, filters.data(), sumWeighted, sumFull,
+                                                              sumAbove4k, sumAbove1k2, peak);
+#elif defined(__SSE2__)
             accumulateStereo (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
 #else
             accumulate<2> (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);

@@ -59,5 +59,7 @@ public:
     bool started = false;
     double sumWeighted = 0.0, sumFull = 0.0, sumAbove4k = 0.0, sumAbove1k2 = 0.0;
     float peak = 0.0f;
+
+    bool wide = false; // four filter sections at a time (the processor has AVX2)
 };
 } // namespace gw
