@@ -7,7 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-// Processors with AVX2 take four filter sections at a time (chosen when the capture is prepared).
+// Processors with AVX2 take four filter sections at a time, with AVX-512 eight (chosen when the
+// capture is prepared).
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define GW_CAPTURE_AVX2 1
 #include <immintrin.h>
@@ -28,7 +29,7 @@ void LevelCapture::prepare (double hostRate) noexcept
     sampleRate = hostRate > 0.0 ? hostRate : 48000.0;
     hop = hopFor (sampleRate);
 #if GW_CAPTURE_AVX2
-    wide = __builtin_cpu_supports ("avx2");
+    wide = __builtin_cpu_supports ("avx512f") ? 2 : __builtin_cpu_supports ("avx2") ? 1 : 0;
 #endif
     for (int ch = 0; ch < measuredChannels; ++ch)
     {
@@ -150,9 +151,18 @@ struct SectionPair
     }
 };
 
+// The largest absolute sample, four lanes at a time (the input holds no NaN: it was cleaned first).
 float peakOf (const float* x, int n, float peak) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 m = _mm_set1_ps (peak);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        m = _mm_max_ps (m, _mm_and_ps (_mm_loadu_ps (x + i), absMask));
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, m);
+    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    for (; i < n; ++i)
     {
         const float ax = std::fabs (x[i]);
         peak = ax > peak ? ax : peak;
@@ -287,7 +297,92 @@ void accumulateStereoAvx2 (const float* const* channels, int offset, int count, 
 }
 #if defined(__clang__)
 #pragma clang attribute pop
+#endif
+
+#if defined(__clang__)
+#pragma clang attribute push (__attribute__ ((target ("avx512f"))), apply_to = function)
 #else
+#pragma GCC target ("avx512f")
+// GCC 12 takes the undefined upper lanes inside its own insert and extract intrinsics for
+// uninitialised values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// With AVX-512, all six first stages of both channels in one register and their second stages in
+// another; the two spare lanes pass each channel's input through. The lower half holds the left
+// channel's (weighted, above 4 kHz, above 1.2 kHz, input) and the upper half the right's.
+struct SectionOctet
+{
+    __m512d b0, b1, b2, a1, a2, z1, z2;
+
+    __m512d process (__m512d x) noexcept
+    {
+        const __m512d y = _mm512_add_pd (_mm512_mul_pd (b0, x), z1);
+        z1 = _mm512_add_pd (_mm512_sub_pd (_mm512_mul_pd (b1, x), _mm512_mul_pd (a1, y)), z2);
+        z2 = _mm512_sub_pd (_mm512_mul_pd (b2, x), _mm512_mul_pd (a2, y));
+        return y;
+    }
+};
+
+// Section index of each lane per stage, per channel half; -1 passes the input through.
+constexpr int octetLayout[2][4] = { { 0, 2, 4, -1 }, { 1, 3, 5, -1 } };
+
+void accumulateStereoAvx512 (const float* const* channels, int offset, int count, Biquad* filters, double& sumW,
+                             double& sumX, double& sumH4, double& sumH12, float& peak) noexcept
+{
+    const Biquad through;
+    SectionOctet o[2];
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        alignas (64) double c[7][8];
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            const int section = octetLayout[stage][lane % 4];
+            const Biquad& f = section < 0 ? through : filters[(lane / 4) * 6 + section];
+            const double values[7] = { f.b0, f.b1, f.b2, f.a1, f.a2, f.z1, f.z2 };
+            for (int k = 0; k < 7; ++k)
+                c[k][lane] = values[k];
+        }
+        o[stage] = { _mm512_load_pd (c[0]), _mm512_load_pd (c[1]), _mm512_load_pd (c[2]), _mm512_load_pd (c[3]),
+                     _mm512_load_pd (c[4]), _mm512_load_pd (c[5]), _mm512_load_pd (c[6]) };
+    }
+    __m256d sums = _mm256_set_pd (sumX * 2.0, sumH12 * 2.0, sumH4 * 2.0, sumW * 2.0);
+    const float* left = channels[0];
+    const float* right = channels[1];
+    for (int i = offset; i < offset + count; ++i)
+    {
+        const __m512d x = _mm512_insertf64x4 (_mm512_set1_pd ((double) left[i]), _mm256_set1_pd ((double) right[i]), 1);
+        const __m512d out = o[1].process (o[0].process (x));
+        const __m512d sq = _mm512_mul_pd (out, out);
+        sums = _mm256_add_pd (sums, _mm256_add_pd (_mm512_castpd512_pd256 (sq), _mm512_extractf64x4_pd (sq, 1)));
+    }
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        alignas (64) double z1[8], z2[8];
+        _mm512_store_pd (z1, o[stage].z1);
+        _mm512_store_pd (z2, o[stage].z2);
+        for (int lane = 0; lane < 8; ++lane)
+        {
+            const int section = octetLayout[stage][lane % 4];
+            if (section >= 0)
+            {
+                filters[(lane / 4) * 6 + section].z1 = z1[lane];
+                filters[(lane / 4) * 6 + section].z2 = z2[lane];
+            }
+        }
+    }
+    alignas (32) double total[4];
+    _mm256_store_pd (total, sums);
+    sumW = total[0] * 0.5;
+    sumH4 = total[1] * 0.5;
+    sumH12 = total[2] * 0.5;
+    sumX = total[3] * 0.5;
+    peak = peakOf (right + offset, count, peakOf (left + offset, count, peak));
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC diagnostic pop
 #pragma GCC pop_options
 #endif
 #endif
@@ -322,8 +417,8 @@ void LevelCapture::measure (const float* const* channels, int numChannels, int n
 
         if (measured == 2)
 #if GW_CAPTURE_AVX2
-            (wide ? accumulateStereoAvx2 : accumulateStereo) (channels, i, run, filters.data(), sumWeighted, sumFull,
-                                                              sumAbove4k, sumAbove1k2, peak);
+            (wide == 2 ? accumulateStereoAvx512 : wide == 1 ? accumulateStereoAvx2 : accumulateStereo) (
+                channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
 #elif defined(__SSE2__)
             accumulateStereo (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
 #else

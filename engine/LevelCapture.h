@@ -60,6 +60,6 @@ public:
     double sumWeighted = 0.0, sumFull = 0.0, sumAbove4k = 0.0, sumAbove1k2 = 0.0;
     float peak = 0.0f;
 
-    bool wide = false; // four filter sections at a time (the processor has AVX2)
+    int wide = 0; // filter sections at a time: 0 two, 1 four (AVX2), 2 eight (AVX-512)
 };
 } // namespace gw

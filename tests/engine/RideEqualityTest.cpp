@@ -119,10 +119,10 @@ struct Outcome
     std::vector<gwtest::ReferenceRide::HopFrame> engineFrames;
 };
 
-Outcome play (const Scenario& sc, int channels, int block, bool wideCapture = true)
+Outcome play (const Scenario& sc, int channels, int block, int wideCapture = 2)
 {
     Pair pair;
-    pair.engine.capture.wide = pair.engine.capture.wide && wideCapture;
+    pair.engine.capture.wide = std::min (pair.engine.capture.wide, wideCapture);
     Outcome out;
     std::vector<std::vector<float>> a ((size_t) channels), b ((size_t) channels);
     std::vector<float*> pa ((size_t) channels), pb ((size_t) channels);
@@ -348,12 +348,12 @@ TEST (RideEquality, CapturedFramesAreTheSameBitForBit)
     // Three channels (the third is never measured), a jump into the middle of a hop and a stop.
     const auto list = scenarios();
     const auto& sc = list.back();
-    // Both ways of running the filters: four sections at a time where the processor allows, two.
-    for (bool wide : { true, false })
+    // Every way of running the filters this processor allows: two, four or eight sections at a time.
+    for (int wide : { 0, 1, 2 })
         for (int channels : { 1, 2, 3 })
             for (int block : { 1, 7, 64, 480, 512, 4096 })
             {
                 const auto o = play (sc, channels, block, wide);
-                EXPECT_GT (o.engineFrames.size(), 400u) << channels << " ch, blocks of " << block << (wide ? ", wide" : "");
+                EXPECT_GT (o.engineFrames.size(), 400u) << channels << " ch, blocks of " << block << ", width " << wide;
             }
 }
