@@ -209,6 +209,8 @@ void accumulateStereo (const float* const* channels, int offset, int count, Biqu
 #else
 #pragma GCC push_options
 #pragma GCC target ("avx2")
+// A fused multiply-add rounds once where the one-channel form rounds twice: never contract.
+#pragma GCC optimize ("fp-contract=off")
 #endif
 // With AVX2, four sections per register: the first stage of each chain for the left channel and
 // the first of the right in one, the rest of the right in another (its two spare lanes pass the

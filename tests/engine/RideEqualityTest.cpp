@@ -171,7 +171,14 @@ Outcome play (const Scenario& sc, int channels, int block, int wideCapture = 2)
             pair.position += n;
         played += n;
     }
-    // The frames the engine captured are the reference's, bit for bit.
+    // The filters ran the same operations: their states are the reference's to the last bit, and
+    // so are the frames the engine captured.
+    for (size_t j = 0; j < 12; ++j)
+    {
+        const auto& x = pair.engine.capture.filters[j];
+        const auto& y = pair.reference.measuringFilters()[j];
+        EXPECT_TRUE (x.z1 == y.z1 && x.z2 == y.z2) << sc.name << ": filter section " << j;
+    }
     EXPECT_EQ (out.engineFrames.size(), pair.reference.captured.size()) << sc.name;
     for (size_t i = 0; i < std::min (out.engineFrames.size(), pair.reference.captured.size()); ++i)
     {

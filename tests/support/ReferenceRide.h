@@ -216,6 +216,9 @@ public:
     std::int64_t playPosition = 0;
     bool playing = false;
 
+    /** The measuring filters (their states show whether the engine ran them the same way). */
+    const std::array<gw::Biquad, 12>& measuringFilters() const { return filters; }
+
     gw::StaleGuard guard;
     std::vector<HopFrame> captured; // the frames the engine would push into its ring
     float rideGain = 1.0f, outputGain = 1.0f, aimGain = 1.0f;
