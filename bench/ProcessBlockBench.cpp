@@ -125,7 +125,10 @@ void BM_ProcessBlockIdle (benchmark::State& s) { run (s, Mode::idle); }
 void BM_ProcessBlockCapturing (benchmark::State& s) { run (s, Mode::capturing); }
 void BM_ProcessBlockRiding (benchmark::State& s) { run (s, Mode::riding, { takeHops }); }
 void BM_ProcessBlockRiding200Locks50Choruses (benchmark::State& s) { run (s, Mode::riding, { takeHops, 200, 4800, 50, 96000 }); }
-void BM_ProcessBlockRiding100000Locks (benchmark::State& s) { run (s, Mode::riding, { takeHops, 100000, 96, 0, 0 }); }
+// 100,000 Lock marks of 20 ms over a three-hour take, and of 0.5 ms every 3 ms over five minutes.
+void BM_ProcessBlockRiding100000Locks (benchmark::State& s) { run (s, Mode::riding, { 1080000, 100000, 960, 0, 0 }); }
+void BM_ProcessBlockRiding100000LocksDense (benchmark::State& s) { run (s, Mode::riding, { takeHops, 100000, 24, 0, 0 }); }
+// 10,000 chorus marks of 0.1 s every 30 ms over five minutes: a dozen lifts overlap everywhere.
 void BM_ProcessBlockRiding10000Choruses (benchmark::State& s) { run (s, Mode::riding, { takeHops, 0, 0, 10000, 4800 }); }
 
 // The simplest gain plug-in: a JUCE SmoothedValue multiplicative ramp applied to the block, always
@@ -171,5 +174,6 @@ BENCHMARK (BM_ProcessBlockCapturing);
 BENCHMARK (BM_ProcessBlockRiding);
 BENCHMARK (BM_ProcessBlockRiding200Locks50Choruses);
 BENCHMARK (BM_ProcessBlockRiding100000Locks);
+BENCHMARK (BM_ProcessBlockRiding100000LocksDense);
 BENCHMARK (BM_ProcessBlockRiding10000Choruses);
 

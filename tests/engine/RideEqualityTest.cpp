@@ -7,6 +7,7 @@
 
 #include "engine/GainwrightEngine.h"
 #include "tests/support/ReferenceRide.h"
+#include "tests/support/RideStates.h"
 
 #include <gtest/gtest.h>
 
@@ -363,4 +364,26 @@ TEST (RideEquality, CapturedFramesAreTheSameBitForBit)
                 const auto o = play (sc, channels, block, wide);
                 EXPECT_GT (o.engineFrames.size(), 400u) << channels << " ch, blocks of " << block << ", width " << wide;
             }
+}
+
+// A project state far beyond any real one still rides as the per-sample ride does (its speed is
+// BM_ProcessBlockRiding100000Locks and BM_ProcessBlockRiding10000Choruses in gw_bench). The per-
+// sample ride looks at every mark for every sample, so only a few stretches are compared, reached
+// by jumps as a user would reach them.
+TEST (RideEquality, HugeProjectStatesRideAsThePerSampleRide)
+{
+    struct Case { const char* name; gwtest::RideState state; };
+    for (const auto& k : { Case { "100,000 Lock marks over 3 hours", { 1080000, 100000, 960, 0, 0 } },
+                           Case { "100,000 Lock marks over 5 minutes", { 30000, 100000, 24, 0, 0 } },
+                           Case { "10,000 choruses over 5 minutes", { 30000, 0, 0, 10000, 4800 } } })
+    {
+        const auto c = gwtest::ridingCurve (k.state);
+        Scenario sc { k.name, 6 * 2048, { { 0, [c] (Pair& p) { p.publish (c); p.position = 60 * second; } } } };
+        for (int jump = 1; jump < 6; ++jump)
+            sc.events.push_back ({ jump * 2048, [jump] (Pair& p) { p.position = (std::int64_t) jump * 47 * second + jump * 333; } });
+        const auto o = play (sc, 2, 512);
+        if (std::getenv ("GW_SHOW_WORST")) printf ("%-40s worst %.3g at %lld\n", k.name, o.worst, (long long) o.worstAt);
+        EXPECT_LE (o.worst, relativeTolerance) << k.name << ": sample " << o.worstAt;
+        EXPECT_LE (o.worstRideDb, 1e-5) << k.name;
+    }
 }
