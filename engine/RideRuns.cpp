@@ -148,7 +148,15 @@ int RideRuns::runAt (const Stretch& s, std::int64_t p, int left, std::int32_t cr
     unity = false;
     if (exact)
         return 1;
-    return std::min (length, runLengthFor (rate, amplitude * std::fabs ((double) s.weight)));
+    // Runs of one piece share their bounds: the cube root is taken once for them.
+    amplitude *= std::fabs ((double) s.weight);
+    if (rate != lengthRate || amplitude != lengthAmplitude)
+    {
+        lengthRate = rate;
+        lengthAmplitude = amplitude;
+        lengthForBounds = runLengthFor (rate, amplitude);
+    }
+    return std::min (length, lengthForBounds);
 }
 
 void RideRuns::stepTowardUnity (float& gain, float epsilon, int n, float* gains) const noexcept

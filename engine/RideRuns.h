@@ -70,5 +70,7 @@ private:
     std::int64_t cachedAt = std::numeric_limits<std::int64_t>::min();
     std::int32_t cachedCrossfade = 0;
     Node cached;
+    double lengthRate = -1.0, lengthAmplitude = -1.0;
+    int lengthForBounds = 1;
 };
 } // namespace gw
