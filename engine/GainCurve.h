@@ -73,6 +73,13 @@ public:
     /** 0.5 - 0.5 cos(pi min(1, t)), 0 for t < 0. */
     static double raisedCosine (double t) noexcept;
 
+    /** Multiplies a weight by the fades of the Lock ranges [first, last) around a position; false
+        inside one of them, where the ride is 0. */
+    bool weighByZeroRanges (std::int64_t position, const LockRange* first, const LockRange* last, double& w) const noexcept;
+
+    /** A chorus lift's faded value at a position: rises from start - lead, falls after end. */
+    double liftAt (std::int64_t position, std::int64_t hold, std::int64_t end, float lift) const noexcept;
+
     // ---- span evaluation (the audio thread's way through the curve) ------------------------
     // gainDbAt looks at every region, Lock range and chorus lift for each position. The ride reads
     // the curve in increasing positions, so it keeps a cursor instead: indexes into sorted tables

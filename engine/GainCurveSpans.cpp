@@ -150,19 +150,8 @@ double GainCurve::valueAt (const Cursor& c) const noexcept
     if (w <= 0.0)
         return 0.0;
 
-    for (std::size_t i = c.zeroFirst; i < c.zeroNext; ++i)
-    {
-        const auto& z = zeroRanges[i];
-        std::int64_t d;
-        if (p < z.start)
-            d = z.start - p;
-        else if (p < z.end)
-            return 0.0;
-        else
-            d = p - z.end + 1;
-        if (d < shortFade)
-            w *= raisedCosine ((double) d / (double) shortFade);
-    }
+    if (! weighByZeroRanges (p, zeroRanges.data() + c.zeroFirst, zeroRanges.data() + c.zeroNext, w))
+        return 0.0;
     if ((float) w <= 0.0f)
         return 0.0;
 
@@ -173,17 +162,8 @@ double GainCurve::valueAt (const Cursor& c) const noexcept
     for (std::size_t i = c.chorusFirst; i < c.chorusNext; ++i)
     {
         const auto& s = chorusSpans[i];
-        if ((double) s.lift <= chorus)
-            continue; // a raised cosine never exceeds 1, so this lift cannot raise the larger one
-        double t;
-        if (p < s.hold)
-            t = 1.0 - (double) (s.hold - p) / (double) chorusFade;
-        else if (p >= s.end)
-            t = 1.0 - (double) (p - s.end) / (double) chorusFade;
-        else
-            t = 1.0;
-        if (t > 0.0)
-            chorus = std::max (chorus, raisedCosine (t) * s.lift);
+        if ((double) s.lift > chorus) // a raised cosine never exceeds 1: a lower lift cannot raise the larger
+            chorus = std::max (chorus, liftAt (p, s.hold, s.end, s.lift));
     }
     return (v + chorus) * w;
 }

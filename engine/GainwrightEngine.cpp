@@ -16,11 +16,13 @@ inline float meterStep (float previous, double meanSq) noexcept
     return std::max (previous - 1.5f, (float) powerToDb (meanSq));
 }
 
+} // namespace
+
 // One-pole glide toward a target that snaps once it is close enough to count as there.
 // With a 10 ms coefficient the float step drops below one unit in the last place while the gain
 // is still some 3e-5 away (far outside the 1e-6 snap), so the glide would hang there for good:
 // a glide that can no longer move has arrived.
-inline void glide (float& gain, float target, float coefficient) noexcept
+void GainwrightEngine::glide (float& gain, float target, float coefficient) noexcept
 {
     if (gain == target)
         return;
@@ -29,8 +31,6 @@ inline void glide (float& gain, float target, float coefficient) noexcept
     if (gain == before || std::fabs (gain - target) < std::max (target, 1.0f) * 1e-6f)
         gain = target;
 }
-} // namespace
-
 GainwrightEngine::GainwrightEngine() = default;
 
 GainwrightEngine::~GainwrightEngine() = default;

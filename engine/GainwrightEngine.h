@@ -129,6 +129,9 @@ public:
     std::atomic<std::int64_t> playPosition { 0 };
     std::atomic<bool> playing { false };
 
+    /** The output and aim trims' 10 ms one-pole step toward a target, snapping once there. */
+    static void glide (float& gain, float target, float coefficient) noexcept;
+
     // Aim gain smoother: the aim trim glides like the output trim instead of stepping
     // (audio thread only; linear gain).
     float aimGain = 1.0f;

@@ -32,16 +32,18 @@ void LevelCapture::prepare (double hostRate) noexcept
     wide = __builtin_cpu_supports ("avx512f") ? 2 : __builtin_cpu_supports ("avx2") ? 1 : 0;
 #endif
     for (int ch = 0; ch < measuredChannels; ++ch)
-    {
-        auto* s = &filters[(size_t) (ch * sectionsPerChannel)];
-        s[0].setHighPass (40.0, sampleRate);
-        s[1].setHighShelf4dB (1500.0, sampleRate);
-        s[2].setHighPass (4000.0, sampleRate);
-        s[3].setHighPass (4000.0, sampleRate);
-        s[4].setHighPass (1200.0, sampleRate);
-        s[5].setHighPass (1200.0, sampleRate);
-    }
+        setUpSections (&filters[(size_t) (ch * sectionsPerChannel)], sampleRate);
     interrupt();
+}
+
+void LevelCapture::setUpSections (Biquad* s, double rate) noexcept
+{
+    s[0].setHighPass (40.0, rate);
+    s[1].setHighShelf4dB (1500.0, rate);
+    s[2].setHighPass (4000.0, rate);
+    s[3].setHighPass (4000.0, rate);
+    s[4].setHighPass (1200.0, rate);
+    s[5].setHighPass (1200.0, rate);
 }
 
 void LevelCapture::resetHop() noexcept
@@ -170,6 +172,18 @@ float peakOf (const float* x, int n, float peak) noexcept
     return peak;
 }
 
+// The end of a run of both channels: the channel totals (weighted, above 4 kHz, above 1.2 kHz, full
+// band) become the mean again, and the run's peak joins the hop's.
+void finishStereoRun (const double* total, const float* const* channels, int offset, int count, double& sumW,
+                      double& sumX, double& sumH4, double& sumH12, float& peak) noexcept
+{
+    sumW = total[0] * 0.5;
+    sumH4 = total[1] * 0.5;
+    sumH12 = total[2] * 0.5;
+    sumX = total[3] * 0.5;
+    peak = peakOf (channels[1] + offset, count, peakOf (channels[0] + offset, count, peak));
+}
+
 void accumulateStereo (const float* const* channels, int offset, int count, Biquad* filters, double& sumW,
                        double& sumX, double& sumH4, double& sumH12, float& peak) noexcept
 {
@@ -195,11 +209,9 @@ void accumulateStereo (const float* const* channels, int offset, int count, Biqu
     }
     for (int j = 0; j < 6; ++j)
         s[j].store (filters[j], filters[6 + j]);
-    sumW = _mm_cvtsd_f64 (wa) * 0.5;
-    sumH4 = _mm_cvtsd_f64 (_mm_unpackhi_pd (wa, wa)) * 0.5;
-    sumX = _mm_cvtsd_f64 (xb) * 0.5;
-    sumH12 = _mm_cvtsd_f64 (_mm_unpackhi_pd (xb, xb)) * 0.5;
-    peak = peakOf (right + offset, count, peakOf (left + offset, count, peak));
+    const double total[4] = { _mm_cvtsd_f64 (wa), _mm_cvtsd_f64 (_mm_unpackhi_pd (wa, wa)),
+                              _mm_cvtsd_f64 (_mm_unpackhi_pd (xb, xb)), _mm_cvtsd_f64 (xb) };
+    finishStereoRun (total, channels, offset, count, sumW, sumX, sumH4, sumH12, peak);
 }
 #endif
 
@@ -291,11 +303,7 @@ void accumulateStereoAvx2 (const float* const* channels, int offset, int count, 
     }
     alignas (32) double total[4];
     _mm256_store_pd (total, sums);
-    sumW = total[0] * 0.5;
-    sumH4 = total[1] * 0.5;
-    sumH12 = total[2] * 0.5;
-    sumX = total[3] * 0.5;
-    peak = peakOf (right + offset, count, peakOf (left + offset, count, peak));
+    finishStereoRun (total, channels, offset, count, sumW, sumX, sumH4, sumH12, peak);
 }
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -375,11 +383,7 @@ void accumulateStereoAvx512 (const float* const* channels, int offset, int count
     }
     alignas (32) double total[4];
     _mm256_store_pd (total, sums);
-    sumW = total[0] * 0.5;
-    sumH4 = total[1] * 0.5;
-    sumH12 = total[2] * 0.5;
-    sumX = total[3] * 0.5;
-    peak = peakOf (right + offset, count, peakOf (left + offset, count, peak));
+    finishStereoRun (total, channels, offset, count, sumW, sumX, sumH4, sumH12, peak);
 }
 #if defined(__clang__)
 #pragma clang attribute pop

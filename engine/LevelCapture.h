@@ -50,6 +50,9 @@ public:
 
     static std::int32_t hopFor (double sampleRate) noexcept;
 
+    /** One channel's six measuring sections for a rate, in the order above. */
+    static void setUpSections (Biquad* sections, double sampleRate) noexcept;
+
     double sampleRate = 48000.0;
     std::int32_t hop = 480;
     std::array<Biquad, sectionsPerChannel * measuredChannels> filters {};

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <string>
@@ -342,7 +340,6 @@ TEST (RideEquality, EveryOutputSampleAgreesWithThePerSampleRide)
             for (int block : { 1, 7, 64, 512, 4096 })
             {
                 const auto o = play (sc, channels, block);
-                if (std::getenv ("GW_SHOW_WORST")) printf ("%-40s %d %4d worst %.3g at %lld meter %.3g ride %.3g frames %zu\n", sc.name.c_str(), channels, block, o.worst, (long long) o.worstAt, o.worstMeter, o.worstRideDb, o.engineFrames.size());
                 EXPECT_LE (o.worst, relativeTolerance)
                     << sc.name << ", " << channels << " ch, blocks of " << block << ": sample " << o.worstAt;
                 EXPECT_LE (o.worstMeter, 1e-3) << sc.name << ", " << channels << " ch, blocks of " << block;
@@ -382,7 +379,6 @@ TEST (RideEquality, HugeProjectStatesRideAsThePerSampleRide)
         for (int jump = 1; jump < 6; ++jump)
             sc.events.push_back ({ jump * 2048, [jump] (Pair& p) { p.position = (std::int64_t) jump * 47 * second + jump * 333; } });
         const auto o = play (sc, 2, 512);
-        if (std::getenv ("GW_SHOW_WORST")) printf ("%-40s worst %.3g at %lld\n", k.name, o.worst, (long long) o.worstAt);
         EXPECT_LE (o.worst, relativeTolerance) << k.name << ": sample " << o.worstAt;
         EXPECT_LE (o.worstRideDb, 1e-5) << k.name;
     }

@@ -40,23 +40,15 @@ public:
         sampleRate = hostRate > 0.0 ? hostRate : 48000.0;
         hop = gw::LevelCapture::hopFor (sampleRate);
         for (int ch = 0; ch < 2; ++ch)
-        {
-            auto* s = &filters[(size_t) (ch * 6)];
-            s[0].setHighPass (40.0, sampleRate);
-            s[1].setHighShelf4dB (1500.0, sampleRate);
-            s[2].setHighPass (4000.0, sampleRate);
-            s[3].setHighPass (4000.0, sampleRate);
-            s[4].setHighPass (1200.0, sampleRate);
-            s[5].setHighPass (1200.0, sampleRate);
-        }
+            gw::LevelCapture::setUpSections (&filters[(size_t) (ch * 6)], sampleRate);
         interruptCapture();
         guard.prepare (sampleRate);
         rideCoefficient = (float) (1.0 - std::exp (-1.0 / (0.001 * sampleRate)));
         crossfadeLength = std::max (1, (int) (0.05 * sampleRate));
         rideGain = 1.0f;
         outputCoefficient = (float) (1.0 - std::exp (-1.0 / (0.01 * sampleRate)));
-        outputGain = dbToLinear (outputDb);
-        aimGain = dbToLinear (aimDb);
+        outputGain = gw::dbToLinear (outputDb);
+        aimGain = gw::dbToLinear (aimDb);
         aimFade = std::max<std::int64_t> (1, std::lround (0.02 * sampleRate));
     }
 
@@ -106,8 +98,8 @@ public:
         inputMeterDb = meterStep (inputMeterDb, meanSquare (channels, numChannels, numSamples));
 
         const bool rideAllowed = captureFlag != 1 && ! hearingBypass && info.rolling && curve != nullptr;
-        const float outTarget = dbToLinear (outputDb);
-        const float aimTarget = dbToLinear (aimDb);
+        const float outTarget = gw::dbToLinear (outputDb);
+        const float aimTarget = gw::dbToLinear (aimDb);
         if (! info.rolling || ! playing)
         {
             outputGain = outTarget;
@@ -143,14 +135,14 @@ public:
             if (crossfadePosition < crossfadeLength)
                 ++crossfadePosition;
 
-            const float target = g != 0.0f ? dbToLinear (g) : 1.0f;
+            const float target = g != 0.0f ? gw::dbToLinear (g) : 1.0f;
             const float before = rideGain;
             rideGain += (target - rideGain) * rideCoefficient;
             if (target == 1.0f && (std::fabs (rideGain - 1.0f) < epsilon || rideGain == before))
                 rideGain = 1.0f;
 
-            glide (outputGain, outTarget, outputCoefficient);
-            glide (aimGain, aimTarget, outputCoefficient);
+            gw::GainwrightEngine::glide (outputGain, outTarget, outputCoefficient);
+            gw::GainwrightEngine::glide (aimGain, aimTarget, outputCoefficient);
 
             float gain = rideGain * outputGain;
             if (aimActive && aimSpanStart <= p && p < aimSpanEnd)
@@ -224,8 +216,7 @@ public:
     float rideGain = 1.0f, outputGain = 1.0f, aimGain = 1.0f;
 
 private:
-    static float dbToLinear (float db) { return db == 0.0f ? 1.0f : std::exp (db * 0.11512925464970229f); }
-
+    
     static float meterStep (float previous, double meanSq) { return std::max (previous - 1.5f, (float) gw::powerToDb (meanSq)); }
 
     static double meanSquare (const float* const* channels, int numChannels, int numSamples)
@@ -237,16 +228,6 @@ private:
             for (int i = 0; i < numSamples; ++i)
                 sum += (double) channels[ch][i] * channels[ch][i];
         return sum / ((double) numChannels * numSamples);
-    }
-
-    static void glide (float& gain, float target, float coefficient)
-    {
-        if (gain == target)
-            return;
-        const float before = gain;
-        gain += (target - gain) * coefficient;
-        if (gain == before || std::fabs (gain - target) < std::max (target, 1.0f) * 1e-6f)
-            gain = target;
     }
 
     void interruptCapture()
