@@ -131,6 +131,39 @@ void BM_ProcessBlockRiding100000LocksDense (benchmark::State& s) { run (s, Mode:
 // 10,000 chorus marks of 0.1 s every 30 ms over five minutes: a dozen lifts overlap everywhere.
 void BM_ProcessBlockRiding10000Choruses (benchmark::State& s) { run (s, Mode::riding, { takeHops, 0, 0, 10000, 4800 }); }
 
+// The ride gain alone, without the hop measurement the stale-audio guard needs while riding: the
+// curve read in runs, the one-pole and the gain applied to both channels, as processBlock does it.
+void BM_RideGainOnly (benchmark::State& state)
+{
+    Rig rig;
+    const double copyNs = copyNsPerSample (rig);
+    const auto curve = gwtest::ridingCurve ({ takeHops });
+    gw::RideRuns ride;
+    ride.prepare ((float) (1.0 - std::exp (-1.0 / (0.001 * rate))));
+    const gw::RideRuns::Stretch stretch { curve.get(), nullptr, 2400, 1.0f };
+    std::int32_t crossfade = 2400;
+    float gain = 1.0f;
+    std::int64_t position = 0;
+    alignas (16) float gains[blockSize];
+    double processNs = 0.0;
+    for (auto _ : state)
+    {
+        copyBlock (rig.buffer, rig.input);
+        const auto start = std::chrono::steady_clock::now();
+        ride.ride (stretch, position, blockSize, crossfade, gain, gains);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* x = rig.buffer.getWritePointer (ch);
+            for (int i = 0; i < blockSize; ++i)
+                x[i] *= gains[i];
+        }
+        processNs += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (rig.buffer.getWritePointer (0));
+        position = position > 480 * (takeHops - 500) ? 0 : position + blockSize;
+    }
+    report (state, processNs, copyNs);
+}
+
 // The simplest gain plug-in: a JUCE SmoothedValue multiplicative ramp applied to the block, always
 // on its way to a new target (a gain change every block, ramping over 50 ms), beside a plain copy.
 void BM_SmoothedValueRamp (benchmark::State& state)
@@ -169,6 +202,7 @@ void BM_PlainCopy (benchmark::State& state)
 
 BENCHMARK (BM_PlainCopy);
 BENCHMARK (BM_SmoothedValueRamp);
+BENCHMARK (BM_RideGainOnly);
 BENCHMARK (BM_ProcessBlockIdle);
 BENCHMARK (BM_ProcessBlockCapturing);
 BENCHMARK (BM_ProcessBlockRiding);
