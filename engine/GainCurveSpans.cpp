@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // Span evaluation: the same values as gainDbAt, read through a cursor so that the cost of a
 // position does not grow with the number of regions, Lock ranges or chorus lifts.
@@ -37,10 +38,20 @@ std::size_t advance (std::size_t i, std::size_t n, Before before) noexcept
     return i;
 }
 
-// floor(a / 2) for any sign.
-std::int64_t halfDown (std::int64_t a) noexcept
+// Positions come from a saved project too, so sums of positions saturate instead of wrapping: a
+// Lock range that reaches the end of time must not turn into one that ended long ago.
+std::int64_t plus (std::int64_t a, std::int64_t b) noexcept
 {
-    return a >= 0 ? a / 2 : -((-a + 1) / 2);
+    std::int64_t r;
+    if (__builtin_add_overflow (a, b, &r))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return r;
+}
+
+// The middle of [a, b], rounded down (where the nearer of two edges changes sides).
+std::int64_t middleOf (std::int64_t a, std::int64_t b) noexcept
+{
+    return a + (std::int64_t) (((std::uint64_t) b - (std::uint64_t) a) / 2);
 }
 
 std::vector<GainCurve::SpanRegion> spanRegionsOf (const std::vector<GainCurve::Region>& regions)
@@ -94,14 +105,14 @@ void GainCurve::indexSpans()
     for (size_t i = 0; i < zeroRanges.size(); ++i)
     {
         const auto& z = zeroRanges[i];
-        reach = std::max (reach, std::max (z.start, z.end + shortFade - 1));
+        reach = std::max (reach, std::max (z.start, plus (z.end, shortFade - 1)));
         zeroReach[i] = reach;
     }
 
     chorusSpans.clear();
     for (const auto& lift : chorusLifts)
-        chorusSpans.push_back ({ lift.start - chorusLead - chorusFade + 1, lift.start - chorusLead, lift.end,
-                                 lift.end + chorusFade, lift.lift });
+        chorusSpans.push_back ({ plus (lift.start, -(chorusLead + chorusFade - 1)), plus (lift.start, -chorusLead), lift.end,
+                                 plus (lift.end, chorusFade), lift.lift });
     std::stable_sort (chorusSpans.begin(), chorusSpans.end(),
                       [] (const ChorusSpan& a, const ChorusSpan& b) { return a.from < b.from; });
     chorusReach.resize (chorusSpans.size());
@@ -123,7 +134,7 @@ void GainCurve::seek (std::int64_t p, Cursor& c) const noexcept
     c.point = advance (c.point, points.size(), [&] (std::size_t i) { return points[i].position <= p; });
     c.zeroFirst = advance (c.zeroFirst, zeroRanges.size(), [&] (std::size_t i) { return zeroReach[i] <= p; });
     c.zeroNext = advance (std::max (c.zeroNext, c.zeroFirst), zeroRanges.size(),
-                          [&] (std::size_t i) { return zeroRanges[i].start - shortFade + 1 <= p; });
+                          [&] (std::size_t i) { return plus (zeroRanges[i].start, 1 - shortFade) <= p; });
     c.chorusFirst = advance (c.chorusFirst, chorusSpans.size(), [&] (std::size_t i) { return chorusReach[i] <= p; });
     c.chorusNext = advance (std::max (c.chorusNext, c.chorusFirst), chorusSpans.size(),
                             [&] (std::size_t i) { return chorusSpans[i].from <= p; });
@@ -191,9 +202,9 @@ GainCurve::Piece GainCurve::pieceAt (const Cursor& c) const noexcept
     until (region.end);
     {
         const std::int64_t rs = region.regionStart, re = region.regionEnd;
-        until (rs + regionFade);
-        until (re - regionFade);
-        until (halfDown (rs + re - 1) + 1); // where the nearer edge changes sides
+        until (plus (rs, regionFade));
+        until (plus (re, -regionFade));
+        until (plus (middleOf (rs, plus (re, -1)), 1)); // where the nearer edge changes sides
         if (std::min (re - 1 - p, p - rs) < regionFade)
             piece.rate += pi / (double) regionFade;
     }
@@ -213,12 +224,12 @@ GainCurve::Piece GainCurve::pieceAt (const Cursor& c) const noexcept
         }
         else if (p - z.end + 1 < shortFade)
         {
-            until (z.end + shortFade - 1);
+            until (plus (z.end, shortFade - 1));
             piece.rate += pi / (double) shortFade;
         }
     }
     if (c.zeroNext < zeroRanges.size())
-        until (zeroRanges[c.zeroNext].start - shortFade + 1);
+        until (plus (zeroRanges[c.zeroNext].start, 1 - shortFade));
 
     if (c.point < points.size())
     {
