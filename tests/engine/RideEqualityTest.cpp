@@ -277,6 +277,8 @@ CurvePtr realCurve (bool keepReferences)
     return keepReferences ? c : withoutReferences (c);
 }
 
+constexpr int scenarioCount = 9;
+
 std::vector<Scenario> scenarios()
 {
     const auto at = [] (double seconds) { return (std::int64_t) (seconds * (double) second); };
@@ -333,20 +335,29 @@ std::vector<Scenario> scenarios()
 }
 } // namespace
 
-TEST (RideEquality, EveryOutputSampleAgreesWithThePerSampleRide)
+// One test per scenario, so that they run side by side.
+class RideEqualityOf : public ::testing::TestWithParam<int>
 {
-    for (const auto& sc : scenarios())
-        for (int channels : { 1, 2 })
-            for (int block : { 1, 7, 64, 512, 4096 })
-            {
-                const auto o = play (sc, channels, block);
-                EXPECT_LE (o.worst, relativeTolerance)
-                    << sc.name << ", " << channels << " ch, blocks of " << block << ": sample " << o.worstAt;
-                EXPECT_LE (o.worstMeter, 1e-3) << sc.name << ", " << channels << " ch, blocks of " << block;
-                EXPECT_LE (o.worstRideDb, 1e-5) << sc.name << ", " << channels << " ch, blocks of " << block;
-                EXPECT_TRUE (o.flagsAgree) << sc.name << ", " << channels << " ch, blocks of " << block;
-            }
+};
+
+TEST_P (RideEqualityOf, EveryOutputSampleAgreesWithThePerSampleRide)
+{
+    const auto list = scenarios();
+    ASSERT_EQ (list.size(), (size_t) scenarioCount);
+    const auto& sc = list[(size_t) GetParam()];
+    for (int channels : { 1, 2 })
+        for (int block : { 1, 7, 64, 512, 4096 })
+        {
+            const auto o = play (sc, channels, block);
+            EXPECT_LE (o.worst, relativeTolerance)
+                << sc.name << ", " << channels << " ch, blocks of " << block << ": sample " << o.worstAt;
+            EXPECT_LE (o.worstMeter, 1e-3) << sc.name << ", " << channels << " ch, blocks of " << block;
+            EXPECT_LE (o.worstRideDb, 1e-5) << sc.name << ", " << channels << " ch, blocks of " << block;
+            EXPECT_TRUE (o.flagsAgree) << sc.name << ", " << channels << " ch, blocks of " << block;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P (RideEquality, RideEqualityOf, ::testing::Range (0, scenarioCount));
 
 TEST (RideEquality, CapturedFramesAreTheSameBitForBit)
 {
