@@ -35,10 +35,10 @@ struct Pair
     std::int64_t position = 0;
     bool rolling = true;
 
-    Pair()
+    explicit Pair (double hostRate = rate)
     {
-        engine.prepare (rate);
-        reference.prepare (rate);
+        engine.prepare (hostRate);
+        reference.prepare (hostRate);
     }
     void publish (CurvePtr c)
     {
@@ -97,6 +97,7 @@ struct Scenario
     std::string name;
     std::int64_t length;
     std::vector<Event> events;
+    double hostRate = rate;
 };
 
 // A deterministic part: two partials and a slow swell, a little different on each channel.
@@ -120,7 +121,7 @@ struct Outcome
 
 Outcome play (const Scenario& sc, int channels, int block, int wideCapture = 2)
 {
-    Pair pair;
+    Pair pair (sc.hostRate);
     pair.engine.capture.wide = std::min (pair.engine.capture.wide, wideCapture);
     Outcome out;
     std::vector<std::vector<float>> a ((size_t) channels), b ((size_t) channels);
@@ -277,7 +278,17 @@ CurvePtr realCurve (bool keepReferences)
     return keepReferences ? c : withoutReferences (c);
 }
 
-constexpr int scenarioCount = 9;
+constexpr int scenarioCount = 11;
+
+// The long moves at another rate (hops of 10 ms there too).
+CurvePtr longMovesAt (double hostRate)
+{
+    auto p = plan ({ { 100, 400, 6.0f }, { 420, 800, -8.0f, true }, { 900, 1000, 3.0f } }, { { 0, 1100 } });
+    p.sampleRate = hostRate;
+    p.hop = gw::LevelCapture::hopFor (hostRate);
+    const gw::LockRange lock { (std::int64_t) (5.0 * hostRate), (std::int64_t) (5.5 * hostRate), false };
+    return curve (p, { lock }, gw::Source::Bass);
+}
 
 std::vector<Scenario> scenarios()
 {
@@ -325,6 +336,13 @@ std::vector<Scenario> scenarios()
 
     list.push_back ({ "real take heard against other audio", at (8.0),
                       { { 0, [] (Pair& p) { p.publish (realCurve (true)); } } } });
+
+    for (double hostRate : { 44100.0, 96000.0 })
+        list.push_back ({ hostRate == 44100.0 ? "44.1 kHz" : "96 kHz", (std::int64_t) (11.0 * hostRate),
+                          { { 0, [hostRate] (Pair& p) { p.publish (longMovesAt (hostRate)); p.aim (2.0f, 0, (std::int64_t) (9.0 * hostRate)); } },
+                            { (std::int64_t) (3.0 * hostRate), [] (Pair& p) { p.output (2.0f); } },
+                            { (std::int64_t) (7.0 * hostRate), [] (Pair& p) { p.bypass (true); } } },
+                          hostRate });
 
     list.push_back ({ "capturing", at (6.0),
                       { { 0, [] (Pair& p) { p.capture (true); } },
