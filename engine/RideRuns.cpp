@@ -11,9 +11,10 @@ namespace
 {
 constexpr double ln10Over20 = 0.11512925464970229;
 
-// Largest error of the quadratic through three exact gains of a run, relative to the gain. With the
-// one-pole's own rounding and the reference's this keeps every output sample within 1e-5.
-constexpr double runTolerance = 2e-6;
+// Largest error of the quadratic through three exact gains of a run, relative to the gain (a bound:
+// the error met in practice is far below it). The step-by-step one-pole in single precision stalls
+// up to some 3e-6 short of its target, so with this the result stays within 1e-5 of it.
+constexpr double runTolerance = 5e-6;
 
 // The longest run whose quadratic stays within the tolerance. The dB value's n-th derivative is at
 // most amplitude * rate^n, so with u = amplitude * ln(10)/20 the gain's third derivative is at most

@@ -12,7 +12,7 @@ namespace gw
     the previous curve and weighted, turned into a gain and smoothed by the 1 ms one-pole.
 
     The stretch is cut into runs at the curve's breakpoints and, inside a moving piece, short
-    enough that a quadratic through three exact gains stays within 2e-6 of the exact gain at every
+    enough that a quadratic through three exact gains stays within 5e-6 of the exact gain at every
     sample. Over such a run the one-pole's response has a closed form (a quadratic plus a decaying
     power of its pole), which needs no step-by-step loop, so a run costs three exact values and a
     loop the compiler vectorises. Where the target is exactly unity (no ride, Lock ranges, outside
