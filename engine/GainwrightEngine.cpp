@@ -240,28 +240,30 @@ void GainwrightEngine::applyTrims (std::int64_t p, int n, float* gains, const fl
         return;
     }
 
-    // Gliding trims, the aim's edge fades or a fading ride weight: sample by sample.
+    // Gliding trims, the aim's edge fades or a fading ride weight: sample by sample. The trims are
+    // multiplied together first, as for a whole stretch above, so that a sample's gain does not
+    // depend on which way its block took.
     for (int i = 0; i < n; ++i)
     {
         const std::int64_t at = p + i;
         const float w = weights != nullptr ? weights[i] : weight;
         glide (outputGain, outTarget, outputCoefficient);
         glide (aimGain, aimTarget, outputCoefficient);
-        float gain = gains[i] * outputGain;
+        float factor = outputGain;
         if (aimActive && spanStart <= at && at < spanEnd)
         {
             const std::int64_t d = std::min (spanEnd - 1 - at, at - spanStart);
             const float f = d < aimFade ? (float) d / (float) aimFade : 1.0f;
             if (f == 1.0f && w == 1.0f)
-                gain *= aimGain;
+                factor *= aimGain;
             else
             {
                 const float x = f * w;
                 if (x != 0.0f)
-                    gain *= std::pow (aimGain, x);
+                    factor *= std::pow (aimGain, x);
             }
         }
-        gains[i] = gain;
+        gains[i] *= factor;
     }
 }
 

@@ -45,12 +45,14 @@ void RideRuns::prepare (float c) noexcept
     for (std::size_t k = 0; k < counts.size(); ++k)
         counts[k] = (float) k;
     cachedAt = std::numeric_limits<std::int64_t>::min();
+    open.active = false;
 }
 
 void RideRuns::handOver() noexcept
 {
     previousCursor = lastCursor;
     lastCursor = {};
+    open.active = false;
     cachedAt = std::numeric_limits<std::int64_t>::min();
 }
 
@@ -98,14 +100,17 @@ RideRuns::Node RideRuns::nodeAt (const Stretch& s, std::int64_t p, std::int32_t 
     return n;
 }
 
-int RideRuns::runAt (const Stretch& s, std::int64_t p, int left, std::int32_t crossfadePosition, bool& unity,
-                     float& epsilon, std::int64_t& pieceEnd) noexcept
+std::int64_t RideRuns::runAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& unity,
+                              float& epsilon, std::int64_t& pieceEnd) noexcept
 {
+    // Runs follow the curve and the timeline only, never the block: how the host cuts the audio
+    // into blocks must not change a sample.
+    constexpr std::int64_t untilFurtherNotice = std::numeric_limits<std::int64_t>::max() / 2;
     unity = true;
     epsilon = 1e-7f;
-    pieceEnd = p + left;
+    pieceEnd = p + untilFurtherNotice;
     if (s.curve == nullptr || ! (s.weight > 0.0f))
-        return left;
+        return untilFurtherNotice;
 
     const bool crossfading = crossfadePosition < s.crossfadeLength;
     const bool indexed = s.curve->spansIndexed && (! crossfading || s.previous == nullptr || s.previous->spansIndexed);
@@ -120,10 +125,10 @@ int RideRuns::runAt (const Stretch& s, std::int64_t p, int left, std::int32_t cr
     if (piece.zero)
     {
         epsilon = 0.0012f;
-        return (int) std::min<std::int64_t> (left, piece.end - p);
+        return piece.end - p;
     }
 
-    std::int64_t end = std::min (piece.end, p + left);
+    std::int64_t end = piece.end;
     double rate = piece.rate, amplitude = piece.amplitude;
     bool exact = piece.exact;
     bool flatZero = piece.rate == 0.0 && piece.amplitude == 0.0;
@@ -143,7 +148,7 @@ int RideRuns::runAt (const Stretch& s, std::int64_t p, int left, std::int32_t cr
         rate += 1.0 / (double) s.crossfadeLength;
     }
     pieceEnd = end;
-    const int length = (int) (end - p);
+    const std::int64_t length = end - p;
     if (flatZero)
         return length; // 0 dB all through: outside the regions, or a curve without moves
     unity = false;
@@ -157,7 +162,7 @@ int RideRuns::runAt (const Stretch& s, std::int64_t p, int left, std::int32_t cr
         lengthAmplitude = amplitude;
         lengthForBounds = runLengthFor (rate, amplitude);
     }
-    return std::min (length, lengthForBounds);
+    return std::min<std::int64_t> (length, lengthForBounds);
 }
 
 void RideRuns::stepTowardUnity (float& gain, float epsilon, int n, float* gains) const noexcept
@@ -175,22 +180,46 @@ void RideRuns::stepTowardUnity (float& gain, float epsilon, int n, float* gains)
     std::fill (gains + k, gains + n, 1.0f);
 }
 
-void RideRuns::smoothQuadratic (float& gain, double t0, double slope, double curvature, int n, float* gains) const noexcept
+void RideRuns::openQuadratic (const Stretch& s, std::int64_t at, int length, std::int64_t pieceEnd,
+                              std::int32_t crossfadePosition, float gain) noexcept
 {
+    // Nodes at the run's start, middle and end; the end node is the next run's start when that
+    // still lies in the same piece, so most runs cost two new exact values.
+    const int last = at + length < pieceEnd ? length : length - 1;
+    const int middle = last / 2;
+    const Node n0 = nodeAt (s, at, crossfadePosition);
+    const Node nm = nodeAt (s, at + middle, crossfadePosition + middle);
+    const Node ne = nodeAt (s, at + last, std::min (crossfadePosition + last, s.crossfadeLength));
+    const double d1 = (nm.gain - n0.gain) / middle;
+    const double d2 = (ne.gain - n0.gain) / last;
+    const double curvature = (d2 - d1) / (last - middle);
+    const double slope = d1 - curvature * middle;
+
     // s[k] = r s[k-1] + c t[k] with t[k] = t0 + slope k + curvature k^2 is the quadratic
     // S[k] = alpha + beta k + gamma k^2 plus (s[-1] - S[-1]) r^(k+1). Written around t0 the
     // single-precision terms stay small, so the closed form loses no more than the step would.
-    const double c = coefficient, r = 1.0 - c;
+    const double c = coefficient, r = 1.0 - c, t0 = n0.gain;
     const double gamma = curvature;
     const double beta = slope - 2.0 * r * curvature / c;
     const double alphaOffset = -(r / c) * (beta - gamma); // alpha - t0
     const double startOffset = (double) gain - (t0 + alphaOffset - beta + gamma);
-    const float T = (float) t0, A = (float) alphaOffset, B = (float) beta, C = (float) gamma, E = (float) startOffset;
-    const float* k = counts.data();
-    const float* pole = polePowers.data() + 1;
-    for (int i = 0; i < n; ++i)
+    open = { true, s.curve, s.previous, s.weight, at, at, length,
+             (float) t0, (float) alphaOffset, (float) beta, (float) gamma, (float) startOffset };
+}
+
+int RideRuns::continueQuadratic (int n, float* gains) noexcept
+{
+    const int from = (int) (open.next - open.start);
+    const int count = std::min (n, open.length - from);
+    const float* k = counts.data() + from;
+    const float* pole = polePowers.data() + 1 + from;
+    const float T = open.t0, A = open.a, B = open.b, C = open.c, E = open.e;
+    for (int i = 0; i < count; ++i)
         gains[i] = T + ((A + k[i] * (B + k[i] * C)) + E * pole[i]);
-    gain = gains[n - 1];
+    open.next += count;
+    if (open.next == open.start + open.length)
+        open.active = false;
+    return count;
 }
 
 float RideRuns::ride (const Stretch& s, std::int64_t p, int n, std::int32_t& crossfadePosition, float& gain,
@@ -201,53 +230,53 @@ float RideRuns::ride (const Stretch& s, std::int64_t p, int n, std::int32_t& cro
     int i = 0;
     while (i < n)
     {
-        bool unity = true;
-        float epsilon = 1e-7f;
-        std::int64_t pieceEnd = 0;
         const std::int64_t at = p + i;
-        const int len = runAt (s, at, n - i, crossfadePosition, unity, epsilon, pieceEnd);
-
-        if (unity)
+        const bool continues = open.active && open.next == at && open.curve == s.curve && open.previous == s.previous
+                            && open.weight == s.weight;
+        int done = 0;
+        if (continues)
         {
-            stepTowardUnity (gain, epsilon, len, gains + i);
-            lastDb = 0.0f;
+            done = continueQuadratic (n - i, gains + i);
         }
-        else if (len <= 2)
+        else
         {
-            // Too short for a curve through three nodes: the per-sample step.
-            for (int k = 0; k < len; ++k)
+            open.active = false;
+            bool unity = true;
+            float epsilon = 1e-7f;
+            std::int64_t pieceEnd = 0;
+            const std::int64_t length = runAt (s, at, crossfadePosition, unity, epsilon, pieceEnd);
+            if (unity)
             {
-                const std::int32_t x = std::min (crossfadePosition + k, s.crossfadeLength);
+                done = (int) std::min<std::int64_t> (length, n - i);
+                stepTowardUnity (gain, epsilon, done, gains + i);
+            }
+            else if (length <= 2)
+            {
+                // Too short for a curve through three nodes: the per-sample step.
                 bool zero = false;
-                const float db = dbAt (s, at + k, x, zero) * s.weight;
+                const float db = dbAt (s, at, crossfadePosition, zero) * s.weight;
                 const float target = dbToLinear (db);
                 const float before = gain;
                 gain += (target - gain) * coefficient;
                 if (target == 1.0f && (std::fabs (gain - 1.0f) < 1e-7f || gain == before))
                     gain = 1.0f;
-                gains[i + k] = gain;
-                lastDb = db;
+                gains[i] = gain;
+                done = 1;
+            }
+            else
+            {
+                openQuadratic (s, at, (int) length, pieceEnd, crossfadePosition, gain);
+                done = continueQuadratic (n - i, gains + i);
             }
         }
-        else
+        gain = gains[i + done - 1];
+        i += done;
+        if (i == n) // the block publishes its last sample's dB
         {
-            // Nodes at the run's start, middle and end; the end node is the next run's start when
-            // that still lies in the same piece, so most runs cost two new exact values.
-            const int last = at + len < pieceEnd ? len : len - 1;
-            const int middle = last / 2;
-            const Node n0 = nodeAt (s, at, crossfadePosition);
-            const Node nm = nodeAt (s, at + middle, crossfadePosition + middle);
-            const Node ne = nodeAt (s, at + last, std::min (crossfadePosition + last, s.crossfadeLength));
-            const double d1 = (nm.gain - n0.gain) / middle;
-            const double d2 = (ne.gain - n0.gain) / last;
-            const double curvature = (d2 - d1) / (last - middle);
-            const double slope = d1 - curvature * middle;
-            smoothQuadratic (gain, n0.gain, slope, curvature, len, gains + i);
-            if (i + len == n) // the block publishes its last sample's dB
-                lastDb = last == len - 1 ? ne.db : nodeAt (s, at + len - 1, crossfadePosition + len - 1).db;
+            const std::int32_t x = std::min (crossfadePosition + done - 1, s.crossfadeLength);
+            lastDb = s.curve == nullptr || ! (s.weight > 0.0f) ? 0.0f : nodeAt (s, p + n - 1, x).db;
         }
-        crossfadePosition = std::min (crossfadePosition + len, s.crossfadeLength);
-        i += len;
+        crossfadePosition = std::min (crossfadePosition + done, s.crossfadeLength);
     }
     return lastDb;
 }
@@ -255,6 +284,7 @@ float RideRuns::ride (const Stretch& s, std::int64_t p, int n, std::int32_t& cro
 float RideRuns::rideFading (const Stretch& s, std::int64_t p, int n, StaleGuard& guard, std::int32_t& crossfadePosition,
                             float& gain, float* gains, float* weights) noexcept
 {
+    open.active = false;
     float g = 0.0f;
     for (int i = 0; i < n; ++i)
     {

@@ -57,11 +57,27 @@ private:
     Node nodeAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition) noexcept;
 
     // How many samples from p form one run, and whether its target is exactly unity (epsilon: the snap).
-    int runAt (const Stretch& s, std::int64_t p, int left, std::int32_t crossfadePosition, bool& unity, float& epsilon,
-               std::int64_t& pieceEnd) noexcept;
+    std::int64_t runAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& unity, float& epsilon,
+                        std::int64_t& pieceEnd) noexcept;
 
     void stepTowardUnity (float& gain, float epsilon, int n, float* gains) const noexcept;
-    void smoothQuadratic (float& gain, double t0, double slope, double curvature, int n, float* gains) const noexcept;
+
+    // A run through a moving piece: its closed form is set up once and evaluated on into the next
+    // block, so where a block ends never changes a sample.
+    void openQuadratic (const Stretch& s, std::int64_t at, int length, std::int64_t pieceEnd,
+                        std::int32_t crossfadePosition, float gain) noexcept;
+    int continueQuadratic (int n, float* gains) noexcept;
+
+    struct OpenRun
+    {
+        bool active = false;
+        const GainCurve* curve = nullptr;
+        const GainCurve* previous = nullptr;
+        float weight = 0.0f;
+        std::int64_t start = 0, next = 0; // first position, and the next one to evaluate
+        int length = 0;
+        float t0 = 1.0f, a = 0.0f, b = 0.0f, c = 0.0f, e = 0.0f; // t0 + (a + k (b + k c)) + e r^(k+1)
+    };
 
     float coefficient = 0.02f;
     alignas (16) std::array<float, maxRun + 1> polePowers {}; // r^k, r = 1 - coefficient
@@ -70,6 +86,7 @@ private:
     std::int64_t cachedAt = std::numeric_limits<std::int64_t>::min();
     std::int32_t cachedCrossfade = 0;
     Node cached;
+    OpenRun open;
     double lengthRate = -1.0, lengthAmplitude = -1.0;
     int lengthForBounds = 1;
 };

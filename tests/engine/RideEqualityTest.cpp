@@ -117,6 +117,7 @@ struct Outcome
     double worstRideDb = 0.0;
     bool flagsAgree = true;
     std::vector<gwtest::ReferenceRide::HopFrame> engineFrames;
+    std::vector<float> output; // the engine's, channel after channel block by block
 };
 
 Outcome play (const Scenario& sc, int channels, int block, int wideCapture = 2)
@@ -149,6 +150,7 @@ Outcome play (const Scenario& sc, int channels, int block, int wideCapture = 2)
             for (int i = 0; i < n; ++i)
             {
                 const double x = a[(size_t) ch][(size_t) i], y = b[(size_t) ch][(size_t) i];
+                out.output.push_back ((float) x);
                 const double d = std::fabs (x - y) / std::max (std::fabs (y), 1e-9);
                 if (d > out.worst)
                 {
@@ -376,6 +378,28 @@ TEST_P (RideEqualityOf, EveryOutputSampleAgreesWithThePerSampleRide)
 }
 
 INSTANTIATE_TEST_SUITE_P (RideEquality, RideEqualityOf, ::testing::Range (0, scenarioCount));
+
+// How the host cuts the audio into blocks changes no output sample at all: a ridden take is the
+// same file at any block size and pace.
+TEST (RideEquality, BlockSizeChangesNoSampleAtAll)
+{
+    const auto list = scenarios();
+    for (const auto& sc : list)
+    {
+        // Events land on block edges, and so does a mismatch the guard finds: those rides may differ.
+        if (sc.name != "Lock marks" && sc.name != "choruses" && sc.name != "real take")
+            continue;
+        std::vector<float> first;
+        for (int block : { 512, 1, 7, 480, 1000, 4096 })
+        {
+            auto o = play (sc, 1, block);
+            if (first.empty())
+                first = std::move (o.output);
+            else
+                EXPECT_TRUE (o.output == first) << sc.name << ", blocks of " << block;
+        }
+    }
+}
 
 TEST (RideEquality, CapturedFramesAreTheSameBitForBit)
 {
