@@ -38,6 +38,20 @@ std::size_t advance (std::size_t i, std::size_t n, Before before) noexcept
     return i;
 }
 
+// The first index at or below i for which before(index - 1) holds (or 0), walking at most a few
+// steps; near turns false when that was not enough.
+template <typename Before>
+std::size_t retreat (std::size_t i, bool& near, Before before) noexcept
+{
+    for (int step = 0; i > 0 && ! before (i - 1); --i)
+        if (++step == 8)
+        {
+            near = false;
+            return i;
+        }
+    return i;
+}
+
 // Positions come from a saved project too, so sums of positions saturate instead of wrapping: a
 // Lock range that reaches the end of time must not turn into one that ended long ago.
 std::int64_t plus (std::int64_t a, std::int64_t b) noexcept
@@ -127,8 +141,24 @@ void GainCurve::indexSpans()
 
 void GainCurve::seek (std::int64_t p, Cursor& c) const noexcept
 {
-    if (c.at == std::numeric_limits<std::int64_t>::min() || p < c.at)
+    // A step back (the ride reads a block's last sample after its run's end) walks back a few
+    // entries; anything further starts from the beginning.
+    if (p < c.at && c.at != std::numeric_limits<std::int64_t>::min())
+    {
+        bool near = true;
+        c.region = retreat (c.region, near, [&] (std::size_t i) { return spanRegions[i].end <= p; });
+        c.point = retreat (c.point, near, [&] (std::size_t i) { return points[i].position <= p; });
+        c.zeroFirst = retreat (c.zeroFirst, near, [&] (std::size_t i) { return zeroReach[i] <= p; });
+        c.zeroNext = retreat (c.zeroNext, near, [&] (std::size_t i) { return plus (zeroRanges[i].start, 1 - shortFade) <= p; });
+        c.chorusFirst = retreat (c.chorusFirst, near, [&] (std::size_t i) { return chorusReach[i] <= p; });
+        c.chorusNext = retreat (c.chorusNext, near, [&] (std::size_t i) { return chorusSpans[i].from <= p; });
+        if (! near)
+            c = Cursor {};
+    }
+    else if (c.at == std::numeric_limits<std::int64_t>::min())
+    {
         c = Cursor {};
+    }
     c.at = p;
     c.region = advance (c.region, spanRegions.size(), [&] (std::size_t i) { return spanRegions[i].end <= p; });
     c.point = advance (c.point, points.size(), [&] (std::size_t i) { return points[i].position <= p; });
