@@ -1,9 +1,14 @@
-// processBlock at 48 kHz stereo in 512-sample blocks: idle (stopped), capturing and riding, each
-// reported in ns per sample and as a multiple of a plain copy of the same buffer timed in the same run.
+// processBlock at 48 kHz stereo in 512-sample blocks: idle (stopped), capturing and riding (one
+// region; with 200 Lock marks and 50 choruses; with 100,000 Lock marks; with 10,000 choruses), each
+// reported in ns per sample frame and per sample and channel, as a multiple of a plain copy of the
+// same buffer timed in the same run and, for the riding ones, as a multiple of real time. Beside them
+// the two references a user compares with: a plain copy and a JUCE SmoothedValue multiplicative
+// gain ramp, the simplest gain plug-in there is.
 
 #include "BenchSupport.h"
 #include "processor/PluginProcessor.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/RideStates.h"
 #include "tests/support/RidingProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -17,29 +22,6 @@ namespace
 constexpr int blockSize = 512;
 constexpr int channels = 2;
 constexpr double rate = 48000.0;
-
-std::shared_ptr<const gw::GainCurve> ridingCurve()
-{
-    gw::Plan plan;
-    plan.sampleRate = rate;
-    plan.hop = 480;
-    for (int i = 0; i < 400; ++i)
-    {
-        gw::Segment s;
-        s.start = i * 25;
-        s.end = i * 25 + 15;
-        s.appliedDb = (i % 2 == 0 ? 2.5f : -3.0f) * (1.0f + (float) (i % 4) * 0.25f);
-        s.hardStart = (std::uint8_t) (i % 3 == 0);
-        s.kind = 1;
-        plan.segments.push_back (s);
-    }
-    plan.played.push_back ({ 0, 10000 });
-    gw::AnalysisData take; // no references: the stale guard stays quiet
-    take.sampleRate = rate;
-    take.hop = 480;
-    gw::ChorusMarks chorus { { { 48000 * 20, 48000 * 40, false } }, 1.5f, true };
-    return gw::GainCurve::build (plan, take, { { 48000 * 60, 48000 * 62, false } }, gw::Source::Vocal, chorus);
-}
 
 // The processor's timer needs JUCE initialised before the processor is built.
 struct JuceOnce
@@ -92,16 +74,28 @@ double copyNsPerSample (Rig& rig)
 
 enum class Mode { idle, capturing, riding };
 
-void run (benchmark::State& state, Mode mode)
+// The take every riding benchmark plays: 300 s of moves in one region.
+constexpr std::int64_t takeHops = 30000;
+
+void report (benchmark::State& state, double processNs, double copyNs)
+{
+    const double perFrame = processNs / ((double) state.iterations() * blockSize);
+    state.counters["ns_per_sample"] = perFrame;
+    state.counters["ns_per_sample_channel"] = perFrame / channels;
+    state.counters["copy_ns_per_sample"] = copyNs;
+    state.counters["ratio_to_copy"] = perFrame / copyNs;
+    state.counters["times_real_time"] = (1e9 / rate) / perFrame;
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {})
 {
     Rig rig;
     rig.head.playing = mode != Mode::idle;
     if (mode == Mode::capturing)
         rig.proc.engine.captureFlag.store (1);
     if (mode == Mode::riding)
-    {
-        gwtest::rideAlong (rig.proc, ridingCurve(), { -24.0f, -10.0f, 480 * 10000 });
-    }
+        gwtest::rideAlong (rig.proc, gwtest::ridingCurve (ride), { -24.0f, -10.0f, 480 * ride.hops });
     const double copyNs = copyNsPerSample (rig);
 
     std::int64_t blocks = 0;
@@ -115,7 +109,7 @@ void run (benchmark::State& state, Mode mode)
         benchmark::DoNotOptimize (rig.buffer.getWritePointer (0));
 
         rig.head.position += rig.head.playing ? blockSize : 0;
-        if (rig.head.position > 480 * 9000) // stay inside the curve's played region
+        if (rig.head.position > 480 * (ride.hops - 500)) // stay inside the curve's played region
             rig.head.position = 0;
         if (mode == Mode::capturing && (++blocks % 4096) == 0)
         {
@@ -124,16 +118,74 @@ void run (benchmark::State& state, Mode mode)
             state.ResumeTiming();
         }
     }
-    const double perSample = processNs / ((double) state.iterations() * blockSize);
-    state.counters["ns_per_sample"] = perSample;
-    state.counters["copy_ns_per_sample"] = copyNs;
-    state.counters["ratio_to_copy"] = perSample / copyNs;
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    report (state, processNs, copyNs);
 }
 
 void BM_ProcessBlockIdle (benchmark::State& s) { run (s, Mode::idle); }
 void BM_ProcessBlockCapturing (benchmark::State& s) { run (s, Mode::capturing); }
-void BM_ProcessBlockRiding (benchmark::State& s) { run (s, Mode::riding); }
+void BM_ProcessBlockRiding (benchmark::State& s) { run (s, Mode::riding, { takeHops }); }
+void BM_ProcessBlockRiding200Locks50Choruses (benchmark::State& s) { run (s, Mode::riding, { takeHops, 200, 4800, 50, 96000 }); }
+// 100,000 Lock marks of 20 ms over a three-hour take, and of 0.5 ms every 3 ms over five minutes.
+void BM_ProcessBlockRiding100000Locks (benchmark::State& s) { run (s, Mode::riding, { 1080000, 100000, 960, 0, 0 }); }
+void BM_ProcessBlockRiding100000LocksDense (benchmark::State& s) { run (s, Mode::riding, { takeHops, 100000, 24, 0, 0 }); }
+// 10,000 chorus marks of 0.1 s every 30 ms over five minutes: a dozen lifts overlap everywhere.
+void BM_ProcessBlockRiding10000Choruses (benchmark::State& s) { run (s, Mode::riding, { takeHops, 0, 0, 10000, 4800 }); }
+
+// The ride gain alone, without the hop measurement the stale-audio guard needs while riding: the
+// curve read in runs, the one-pole and the gain applied to both channels, as processBlock does it.
+void BM_RideGainOnly (benchmark::State& state)
+{
+    Rig rig;
+    const double copyNs = copyNsPerSample (rig);
+    const auto curve = gwtest::ridingCurve ({ takeHops });
+    gw::RideRuns ride;
+    ride.prepare ((float) (1.0 - std::exp (-1.0 / (0.001 * rate))));
+    const gw::RideRuns::Stretch stretch { curve.get(), nullptr, 2400, 1.0f };
+    std::int32_t crossfade = 2400;
+    float gain = 1.0f;
+    std::int64_t position = 0;
+    alignas (16) float gains[blockSize];
+    double processNs = 0.0;
+    for (auto _ : state)
+    {
+        copyBlock (rig.buffer, rig.input);
+        const auto start = std::chrono::steady_clock::now();
+        ride.ride (stretch, position, blockSize, crossfade, gain, gains);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            float* x = rig.buffer.getWritePointer (ch);
+            for (int i = 0; i < blockSize; ++i)
+                x[i] *= gains[i];
+        }
+        processNs += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (rig.buffer.getWritePointer (0));
+        position = position > 480 * (takeHops - 500) ? 0 : position + blockSize;
+    }
+    report (state, processNs, copyNs);
+}
+
+// The simplest gain plug-in: a JUCE SmoothedValue multiplicative ramp applied to the block, always
+// on its way to a new target (a gain change every block, ramping over 50 ms), beside a plain copy.
+void BM_SmoothedValueRamp (benchmark::State& state)
+{
+    Rig rig;
+    const double copyNs = copyNsPerSample (rig);
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> gain (1.0f);
+    gain.reset (rate, 0.05);
+    bool up = true;
+    double processNs = 0.0;
+    for (auto _ : state)
+    {
+        copyBlock (rig.buffer, rig.input);
+        const auto start = std::chrono::steady_clock::now();
+        gain.setTargetValue (up ? 2.0f : 0.5f);
+        gain.applyGain (rig.buffer, blockSize);
+        processNs += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (rig.buffer.getWritePointer (0));
+        up = ! up;
+    }
+    report (state, processNs, copyNs);
+}
 
 void BM_PlainCopy (benchmark::State& state)
 {
@@ -149,7 +201,13 @@ void BM_PlainCopy (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_PlainCopy);
+BENCHMARK (BM_SmoothedValueRamp);
+BENCHMARK (BM_RideGainOnly);
 BENCHMARK (BM_ProcessBlockIdle);
 BENCHMARK (BM_ProcessBlockCapturing);
 BENCHMARK (BM_ProcessBlockRiding);
+BENCHMARK (BM_ProcessBlockRiding200Locks50Choruses);
+BENCHMARK (BM_ProcessBlockRiding100000Locks);
+BENCHMARK (BM_ProcessBlockRiding100000LocksDense);
+BENCHMARK (BM_ProcessBlockRiding10000Choruses);
 

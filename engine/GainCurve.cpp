@@ -123,7 +123,10 @@ std::shared_ptr<const GainCurve> GainCurve::build (const Plan& plan, const Analy
     c->sampleRate = plan.sampleRate;
     c->hop = plan.hop;
     if (! (plan.hop > 0) || ! (plan.sampleRate > 0.0))
+    {
+        c->indexSpans();
         return c;
+    }
 
     c->shortFade = shortFadeFor (source, c->sampleRate);
     c->regionFade = std::max<std::int64_t> (16, std::lround (0.02 * c->sampleRate));
@@ -146,6 +149,7 @@ std::shared_ptr<const GainCurve> GainCurve::build (const Plan& plan, const Analy
     for (const auto& [k, f] : analysis.frames)
         c->refs.push_back ({ k, (float) powerToDb (f.weighted), toneOf (f) });
 
+    c->indexSpans();
     return c;
 }
 
@@ -220,18 +224,8 @@ float GainCurve::gainDbAt (std::int64_t p, std::size_t& hint) const noexcept
     if (w <= 0.0)
         return 0.0f;
 
-    for (const auto& z : zeroRanges)
-    {
-        std::int64_t d;
-        if (p < z.start)
-            d = z.start - p;
-        else if (p < z.end)
-            return 0.0f;
-        else
-            d = p - z.end + 1;
-        if (d < shortFade)
-            w *= raisedCosine ((double) d / (double) shortFade);
-    }
+    if (! weighByZeroRanges (p, zeroRanges.data(), zeroRanges.data() + zeroRanges.size(), w))
+        return 0.0f;
     if ((float) w <= 0.0f)
         return 0.0f;
 
@@ -239,19 +233,38 @@ float GainCurve::gainDbAt (std::int64_t p, std::size_t& hint) const noexcept
 
     double chorus = 0.0;
     for (const auto& lift : chorusLifts)
-    {
-        double t;
-        if (p < lift.start - chorusLead)
-            t = 1.0 - (double) (lift.start - chorusLead - p) / (double) chorusFade;
-        else if (p >= lift.end)
-            t = 1.0 - (double) (p - lift.end) / (double) chorusFade;
-        else
-            t = 1.0;
-        if (t > 0.0)
-            chorus = std::max (chorus, raisedCosine (t) * lift.lift);
-    }
+        chorus = std::max (chorus, liftAt (p, lift.start - chorusLead, lift.end, lift.lift));
 
     return (float) ((v + chorus) * w);
+}
+
+bool GainCurve::weighByZeroRanges (std::int64_t p, const LockRange* first, const LockRange* last, double& w) const noexcept
+{
+    for (const LockRange* z = first; z != last; ++z)
+    {
+        std::int64_t d;
+        if (p < z->start)
+            d = z->start - p;
+        else if (p < z->end)
+            return false;
+        else
+            d = p - z->end + 1;
+        if (d < shortFade)
+            w *= raisedCosine ((double) d / (double) shortFade);
+    }
+    return true;
+}
+
+double GainCurve::liftAt (std::int64_t p, std::int64_t hold, std::int64_t end, float lift) const noexcept
+{
+    double t;
+    if (p < hold)
+        t = 1.0 - (double) (hold - p) / (double) chorusFade;
+    else if (p >= end)
+        t = 1.0 - (double) (p - end) / (double) chorusFade;
+    else
+        t = 1.0;
+    return t > 0.0 ? raisedCosine (t) * lift : 0.0;
 }
 
 const GainCurve::Ref* GainCurve::findRef (std::int64_t hopIndex) const noexcept

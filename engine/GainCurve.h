@@ -6,6 +6,7 @@
 #include "UserEdits.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,75 @@ public:
     /** 0.5 - 0.5 cos(pi min(1, t)), 0 for t < 0. */
     static double raisedCosine (double t) noexcept;
 
+    /** Multiplies a weight by the fades of the Lock ranges [first, last) around a position; false
+        inside one of them, where the ride is 0. */
+    bool weighByZeroRanges (std::int64_t position, const LockRange* first, const LockRange* last, double& w) const noexcept;
+
+    /** A chorus lift's faded value at a position: rises from start - lead, falls after end. */
+    double liftAt (std::int64_t position, std::int64_t hold, std::int64_t end, float lift) const noexcept;
+
+    // ---- span evaluation (the audio thread's way through the curve) ------------------------
+    // gainDbAt looks at every region, Lock range and chorus lift for each position. The ride reads
+    // the curve in increasing positions, so it keeps a cursor instead: indexes into sorted tables
+    // that walk forward with the position and are searched for again only when the position jumps.
+    // Between breakpoints every part of the curve keeps one form (held, or a raised cosine of the
+    // position), which lets the ride evaluate a stretch from a few exact values.
+
+    /** Where a reader stands in the curve. Caller-owned, one per curve; a new one starts anywhere. */
+    struct Cursor
+    {
+        std::int64_t at = std::numeric_limits<std::int64_t>::min(); // none yet
+        std::size_t region = 0;      // first span region that ends after `at`
+        std::size_t point = 0;       // first point after `at`
+        std::size_t zeroFirst = 0;   // Lock ranges before this no longer shape `at` or anything later
+        std::size_t zeroNext = 0;    // Lock ranges from this on do not shape `at` yet
+        std::size_t chorusFirst = 0; // the same two for the chorus lifts (in the order of chorusSpans)
+        std::size_t chorusNext = 0;
+    };
+
+    /** The stretch [start, end) that begins at a cursor's position, over which every part keeps its form. */
+    struct Piece
+    {
+        std::int64_t end = std::numeric_limits<std::int64_t>::max();
+        bool zero = false;     // inside a Lock range: exactly 0 dB, and the ride snaps to unity
+        bool exact = false;    // chorus lifts cross here: read every sample on its own
+        double rate = 0.0;     // the n-th derivative of the dB value is at most amplitude * rate^n
+        double amplitude = 0.0; // bound of |dB| over the piece
+    };
+
+    /** A played region cut so that regions never overlap: the first region holding a position wins,
+        and its own start and end shape the fades. */
+    struct SpanRegion
+    {
+        std::int64_t start = 0, end = 0;       // the stretch this entry covers
+        std::int64_t regionStart = 0, regionEnd = 0;
+    };
+
+    /** A chorus lift with the stretch it shapes: the rise, the hold from the lead on, the fall. */
+    struct ChorusSpan
+    {
+        std::int64_t from = 0;  // first position with a lift above 0
+        std::int64_t hold = 0;  // start - chorus lead
+        std::int64_t end = 0;   // the chorus's end: the fall begins
+        std::int64_t to = 0;    // end + chorus fade: no lift from here on
+        float lift = 0.0f;
+    };
+
+    /** Builds the tables span evaluation reads (build() does it; a curve assembled by hand must). */
+    void indexSpans();
+
+    /** Moves a cursor to a position: walks forward from where it stood, searches when it jumped. */
+    void seek (std::int64_t position, Cursor& cursor) const noexcept;
+
+    /** The piece that begins at the cursor's position. */
+    Piece pieceAt (const Cursor& cursor) const noexcept;
+
+    /** gainDbAt at the cursor's position in double precision (narrowed to f32 it is gainDbAt). */
+    double valueAt (const Cursor& cursor) const noexcept;
+
+    /** inZeroRange at the cursor's position. */
+    bool inZeroRangeAt (const Cursor& cursor) const noexcept;
+
     double sampleRate = 0.0;
     std::int32_t hop = 0;
     std::int64_t shortFade = 1440;
@@ -83,5 +153,12 @@ public:
     std::int64_t chorusLead = 0;
     std::int64_t chorusFade = 48000;
     std::vector<Ref> refs;
+
+    // Tables for span evaluation (indexSpans).
+    bool spansIndexed = false;
+    std::vector<SpanRegion> spanRegions;
+    std::vector<std::int64_t> zeroReach;   // max over ranges 0..i of the first position they no longer shape
+    std::vector<ChorusSpan> chorusSpans;   // sorted by `from`
+    std::vector<std::int64_t> chorusReach; // max over spans 0..i of `to`
 };
 } // namespace gw

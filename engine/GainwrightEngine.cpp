@@ -1,79 +1,15 @@
 #include "GainwrightEngine.h"
 
+#include "BlockScan.h"
 #include "Levels.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace gw
 {
 namespace
 {
-// 10^(db/20) as exp(db * ln(10)/20): the same value, a good deal cheaper than pow per sample.
-// Exactly 1 for 0 dB so that a neutral gain leaves samples untouched.
-inline float dbToLinear (float db) noexcept
-{
-    constexpr float ln10Over20 = 0.11512925464970229f;
-    return db == 0.0f ? 1.0f : std::exp (db * ln10Over20);
-}
-
-// NaN and infinities by bit pattern, so that fast-math builds still catch them.
-inline bool isNonFinite (float x) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return (bits & 0x7f800000u) == 0x7f800000u;
-}
-
-double meanSquare (const float* const* channels, int numChannels, int numSamples) noexcept
-{
-    if (numChannels <= 0 || numSamples <= 0)
-        return 0.0;
-    // Four partial sums break the chain of dependent additions; a meter needs no fixed order.
-    double sum = 0.0;
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const float* x = channels[ch];
-        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        int i = 0;
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            s0 += (double) x[i] * x[i];
-            s1 += (double) x[i + 1] * x[i + 1];
-            s2 += (double) x[i + 2] * x[i + 2];
-            s3 += (double) x[i + 3] * x[i + 3];
-        }
-        for (; i < numSamples; ++i)
-            s0 += (double) x[i] * x[i];
-        sum += (s0 + s1) + (s2 + s3);
-    }
-    return sum / ((double) numChannels * numSamples);
-}
-
-// True when any sample is NaN or infinite (by bit pattern), without a branch per sample.
-bool anyNonFinite (const float* const* channels, int numChannels, int numSamples) noexcept
-{
-    std::uint32_t found = 0;
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            found |= (std::uint32_t) isNonFinite (channels[ch][i]);
-    return found != 0;
-}
-
-// True when any sample is NaN or above +30 dBFS, without a branch per sample.
-bool anyRunaway (const float* const* channels, int numChannels, int numSamples) noexcept
-{
-    std::uint32_t found = 0;
-    for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = channels[ch][i];
-            found |= (std::uint32_t) (! (std::fabs (x) <= 31.6f)); // NaN fails every comparison
-        }
-    return found != 0;
-}
-
 // The largest magnitude of sample i over the channels.
 float peakAcross (const float* const* channels, int numChannels, int i) noexcept
 {
@@ -92,17 +28,50 @@ float boostBelowCeiling (float boost, float before, float ceiling) noexcept
     return std::max (1.0f, ceiling / before);
 }
 
+// The trims of one sample: the output trim times the aim boost, the boost cut back where it would
+// lift the sample (ride and output applied) above the ceiling.
+float trimsOf (float output, float aimFactor, float ride, const float* const* channels, int numChannels, int i,
+               float ceiling) noexcept
+{
+    if (aimFactor > 1.0f && ceiling > 0.0f)
+        aimFactor = boostBelowCeiling (aimFactor, peakAcross (channels, numChannels, i) * (ride * output), ceiling);
+    return output * aimFactor;
+}
+
+// The largest magnitude over n samples from `offset` on, all channels.
+float peakOver (const float* const* channels, int numChannels, int offset, int n) noexcept
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* x = channels[ch] + offset;
+        for (int i = 0; i < n; ++i)
+            peak = std::max (peak, std::fabs (x[i]));
+    }
+    return peak;
+}
+
+float largestOf (const float* x, int n) noexcept
+{
+    float m = 0.0f;
+    for (int i = 0; i < n; ++i)
+        m = std::max (m, x[i]);
+    return m;
+}
+
 // A meter falls by at most 1.5 dB a block and rises at once.
 inline float meterStep (float previous, double meanSq) noexcept
 {
     return std::max (previous - 1.5f, (float) powerToDb (meanSq));
 }
 
+} // namespace
+
 // One-pole glide toward a target that snaps once it is close enough to count as there.
 // With a 10 ms coefficient the float step drops below one unit in the last place while the gain
 // is still some 3e-5 away (far outside the 1e-6 snap), so the glide would hang there for good:
 // a glide that can no longer move has arrived.
-inline void glide (float& gain, float target, float coefficient) noexcept
+void GainwrightEngine::glide (float& gain, float target, float coefficient) noexcept
 {
     if (gain == target)
         return;
@@ -111,8 +80,6 @@ inline void glide (float& gain, float target, float coefficient) noexcept
     if (gain == before || std::fabs (gain - target) < std::max (target, 1.0f) * 1e-6f)
         gain = target;
 }
-} // namespace
-
 GainwrightEngine::GainwrightEngine() = default;
 
 GainwrightEngine::~GainwrightEngine() = default;
@@ -126,8 +93,7 @@ void GainwrightEngine::prepare (double hostRate) noexcept
     rideCoefficient = (float) (1.0 - std::exp (-1.0 / (0.001 * sampleRate)));
     crossfadeLength = std::max (1, (int) (0.05 * sampleRate));
     rideGain = 1.0f;
-    cachedRideDb = 0.0f;
-    cachedRideGain = 1.0f;
+    rideRuns.prepare (rideCoefficient);
 
     outputCoefficient = (float) (1.0 - std::exp (-1.0 / (0.01 * sampleRate)));
     outputGain = dbToLinear (outputDb.load());
@@ -161,13 +127,15 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
         guard.reset();
 
     // Non-finite input is silenced and breaks the measurement, so no hop mixes it in.
-    if (anyNonFinite (channels, numChannels, numSamples))
+    auto in = BlockScan::input (channels, numChannels, numSamples);
+    if (in.flagged)
     {
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < numSamples; ++i)
-                if (isNonFinite (channels[ch][i]))
+                if (BlockScan::nonFinite (channels[ch][i]))
                     channels[ch][i] = 0.0f;
         capture.interrupt();
+        in = BlockScan::input (channels, numChannels, numSamples);
     }
 
     // Curve pick-up: the generation is read before the pointer and what is in use is published
@@ -177,10 +145,9 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     if (current != lastCurve)
     {
         previousCurve = lastCurve;
-        previousCurveHint = lastCurveHint;
+        rideRuns.handOver();
         crossfadePosition = lastCurve != nullptr ? 0 : crossfadeLength;
         lastCurve = current;
-        lastCurveHint = 0;
     }
     previousCurveInUse.exchange (previousCurve);
     curveInUse.exchange (current);
@@ -198,8 +165,7 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     else
         capture.interrupt(); // a pause must not stitch a hop or the filter state across it
 
-    inputMeterDb.store (meterStep (inputMeterDb.load (std::memory_order_relaxed), meanSquare (channels, numChannels, numSamples)),
-                        std::memory_order_relaxed);
+    inputMeterDb.store (meterStep (inputMeterDb.load (std::memory_order_relaxed), in.meanSquare), std::memory_order_relaxed);
 
     const bool rideAllowed = captureFlag.load() != 1 && ! hearingBypass.load() && rolling && curve != nullptr;
     const bool wasPlaying = playing.load (std::memory_order_relaxed);
@@ -234,76 +200,32 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
                     channels[ch][i] *= outputGain;
     }
 
-    for (int i = 0; i < (atRest ? 0 : numSamples); ++i)
+    // The block in stretches: the ride gain of each sample first, then the trims, then one pass
+    // over the channels.
+    alignas (16) float gains[RideRuns::maxRun];
+    alignas (16) float weights[RideRuns::maxRun];
+    const RideRuns::Stretch stretch { rideAllowed ? curve : nullptr, previous, crossfadeLength, 0.0f };
+    for (int done = 0; done < (atRest ? 0 : numSamples); done += RideRuns::maxRun)
     {
-        const std::int64_t p = info.position + i;
-        const float weight = guard.advanceWeight();
+        const int n = std::min (RideRuns::maxRun, numSamples - done);
+        const std::int64_t p = info.position + done;
+        const bool fading = guard.noLongerMatches.load (std::memory_order_relaxed) && guard.rideWeight > 0.0f;
+        auto s = stretch;
+        s.weight = guard.rideWeight;
+        if (fading)
+            g = rideRuns.rideFading (s, p, n, guard, crossfadePosition, rideGain, gains, weights);
+        else
+            g = rideRuns.ride (s, p, n, crossfadePosition, rideGain, gains);
 
-        g = 0.0f;
-        float epsilon = 1e-7f;
-        if (weight > 0.0f && rideAllowed)
+        applyTrims (p, n, gains, fading ? weights : nullptr, s.weight, outTarget, aimTarget, aimActive, spanStart, spanEnd,
+                    { channels, numChannels, done, ceiling });
+
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            if (curve->inZeroRange (p))
-            {
-                epsilon = 0.0012f;
-            }
-            else
-            {
-                g = curve->gainDbAt (p, lastCurveHint);
-                if (crossfadePosition < crossfadeLength)
-                {
-                    const float gp = previous != nullptr ? previous->gainDbAt (p, previousCurveHint) : 0.0f;
-                    g = gp + (g - gp) * (float) crossfadePosition / (float) crossfadeLength;
-                }
-            }
-            g *= weight;
+            float* x = channels[ch] + done;
+            for (int i = 0; i < n; ++i)
+                x[i] *= gains[i];
         }
-        if (crossfadePosition < crossfadeLength)
-            ++crossfadePosition;
-
-        // A held gain repeats the same dB value: reuse its linear form instead of a power of ten.
-        float target = 1.0f;
-        if (g != 0.0f)
-        {
-            if (g != cachedRideDb)
-            {
-                cachedRideDb = g;
-                cachedRideGain = dbToLinear (g);
-            }
-            target = cachedRideGain;
-        }
-        const float before = rideGain;
-        rideGain += (target - rideGain) * rideCoefficient;
-        // Just above 1 a float step is 1.2e-7, coarser than the 1e-7 snap, so the glide can stall
-        // one step short of unity; a stalled glide toward 1 counts as arrived.
-        if (target == 1.0f && (std::fabs (rideGain - 1.0f) < epsilon || rideGain == before))
-            rideGain = 1.0f;
-
-        glide (outputGain, outTarget, outputCoefficient);
-        glide (aimGain, aimTarget, outputCoefficient);
-
-        float gain = rideGain * outputGain;
-        if (aimActive && spanStart <= p && p < spanEnd)
-        {
-            const std::int64_t d = std::min (spanEnd - 1 - p, p - spanStart);
-            const float f = d < aimFade ? (float) d / (float) aimFade : 1.0f;
-            float aimFactor = 1.0f;
-            if (f == 1.0f && weight == 1.0f)
-                aimFactor = aimGain;
-            else
-            {
-                const float x = f * weight;
-                if (x != 0.0f)
-                    aimFactor = std::pow (aimGain, x);
-            }
-            if (aimFactor > 1.0f && ceiling > 0.0f)
-                aimFactor = boostBelowCeiling (aimFactor, peakAcross (channels, numChannels, i) * gain, ceiling);
-            gain *= aimFactor;
-        }
-
-        if (gain != 1.0f)
-            for (int ch = 0; ch < numChannels; ++ch)
-                channels[ch][i] *= gain;
     }
 
     if (crossfadePosition >= crossfadeLength && previousCurve != nullptr)
@@ -313,14 +235,16 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     }
 
     // Runaway guard: never pass on something that would hurt ears or speakers.
-    if (anyRunaway (channels, numChannels, numSamples))
+    const auto out = BlockScan::output (channels, numChannels, numSamples);
+    double outMeanSquare = out.meanSquare;
+    if (out.flagged)
     {
         for (int ch = 0; ch < numChannels; ++ch)
             std::fill (channels[ch], channels[ch] + numSamples, 0.0f);
         rideGain = 1.0f;
+        outMeanSquare = 0.0;
     }
 
-    const double outMeanSquare = meanSquare (channels, numChannels, numSamples);
     outputMeterDb.store (meterStep (outputMeterDb.load (std::memory_order_relaxed), outMeanSquare), std::memory_order_relaxed);
 
     const double a = 1.0 - std::exp (-(double) numSamples / (0.3 * sampleRate));
@@ -339,6 +263,75 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
     playPosition.store (info.position, std::memory_order_relaxed);
     playing.store (rolling, std::memory_order_relaxed);
     inBlock.exchange (false);
+}
+
+void GainwrightEngine::applyTrims (std::int64_t p, int n, float* gains, const float* weights, float weight,
+                                   float outTarget, float aimTarget, bool aimActive, std::int64_t spanStart,
+                                   std::int64_t spanEnd, const StretchInput& input) noexcept
+{
+    const std::int64_t last = p + n - 1;
+    const bool outsideSpan = ! aimActive || last < spanStart || p >= spanEnd;
+    const bool insideHold = aimActive && p - spanStart >= aimFade && spanEnd - 1 - last >= aimFade;
+    const bool trimsHeld = outputGain == outTarget && aimGain == aimTarget;
+    const float ceiling = input.ceiling;
+
+    if (trimsHeld && weights == nullptr && (outsideSpan || insideHold))
+    {
+        // One factor for the whole stretch.
+        float aimFactor = 1.0f;
+        if (insideHold)
+        {
+            if (weight == 1.0f)
+                aimFactor = aimGain;
+            else if (weight != 0.0f)
+                aimFactor = std::pow (aimGain, weight);
+        }
+
+        // A boost that could lift some sample to the ceiling: each sample is cut back on its own.
+        // The bound takes the stretch's largest input and ride gain, with a margin for rounding,
+        // so the cut is never skipped where a sample needs it; where it does not act, a sample
+        // gets the stretch's factor to the last bit either way.
+        if (aimFactor > 1.0f && ceiling > 0.0f
+            && peakOver (input.channels, input.numChannels, input.offset, n) * largestOf (gains, n) * outputGain * aimFactor
+                   > ceiling * 0.999f)
+        {
+            for (int i = 0; i < n; ++i)
+                gains[i] *= trimsOf (outputGain, aimFactor, gains[i], input.channels, input.numChannels, input.offset + i, ceiling);
+            return;
+        }
+
+        const float factor = outputGain * aimFactor;
+        if (factor != 1.0f)
+            for (int i = 0; i < n; ++i)
+                gains[i] *= factor;
+        return;
+    }
+
+    // Gliding trims, the aim's edge fades or a fading ride weight: sample by sample. The trims are
+    // multiplied together first, as for a whole stretch above, so that a sample's gain does not
+    // depend on which way its block took.
+    for (int i = 0; i < n; ++i)
+    {
+        const std::int64_t at = p + i;
+        const float w = weights != nullptr ? weights[i] : weight;
+        glide (outputGain, outTarget, outputCoefficient);
+        glide (aimGain, aimTarget, outputCoefficient);
+        float aimFactor = 1.0f;
+        if (aimActive && spanStart <= at && at < spanEnd)
+        {
+            const std::int64_t d = std::min (spanEnd - 1 - at, at - spanStart);
+            const float f = d < aimFade ? (float) d / (float) aimFade : 1.0f;
+            if (f == 1.0f && w == 1.0f)
+                aimFactor = aimGain;
+            else
+            {
+                const float x = f * w;
+                if (x != 0.0f)
+                    aimFactor = std::pow (aimGain, x);
+            }
+        }
+        gains[i] *= trimsOf (outputGain, aimFactor, gains[i], input.channels, input.numChannels, input.offset + i, ceiling);
+    }
 }
 
 void GainwrightEngine::publishCurve (std::shared_ptr<const GainCurve> curve)

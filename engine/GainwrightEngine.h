@@ -3,6 +3,7 @@
 #include "FrameRing.h"
 #include "GainCurve.h"
 #include "LevelCapture.h"
+#include "RideRuns.h"
 #include "StaleGuard.h"
 
 #include <atomic>
@@ -134,6 +135,9 @@ public:
     std::atomic<std::int64_t> playPosition { 0 };
     std::atomic<bool> playing { false };
 
+    /** The output and aim trims' 10 ms one-pole step toward a target, snapping once there. */
+    static void glide (float& gain, float target, float coefficient) noexcept;
+
     // Aim gain smoother: the aim trim glides like the output trim instead of stepping
     // (audio thread only; linear gain).
     float aimGain = 1.0f;
@@ -143,11 +147,25 @@ private:
 
     // The curve the stale guard compares against in this block (after the rate guard).
     const GainCurve* blockCurve = nullptr;
-    // Point-search hints of the last and previous curve (audio thread).
-    std::size_t lastCurveHint = 0;
-    std::size_t previousCurveHint = 0;
-    // Last ride dB and its linear gain, so a held gain costs no power-of-ten per sample.
-    float cachedRideDb = 0.0f;
-    float cachedRideGain = 1.0f;
+    // The ride gain over spans of the block (audio thread): cursors into the curves and the
+    // one-pole's closed forms.
+    RideRuns rideRuns;
+
+    // The input of a stretch as the aim ceiling reads it: the block's channels (not yet scaled
+    // when the trims are worked out), where the stretch starts in them, and the ceiling (0: none).
+    struct StretchInput
+    {
+        const float* const* channels = nullptr;
+        int numChannels = 0;
+        int offset = 0;
+        float ceiling = 0.0f;
+    };
+
+    // Output and aim trims of a stretch: multiplies gains by them (weights: per-sample ride
+    // weights, or null when the weight holds at `weight`). The aim's boost is cut back, sample
+    // by sample, where it would lift the input above the ceiling.
+    void applyTrims (std::int64_t p, int n, float* gains, const float* weights, float weight, float outTarget,
+                     float aimTarget, bool aimActive, std::int64_t spanStart, std::int64_t spanEnd,
+                     const StretchInput& input) noexcept;
 };
 } // namespace gw

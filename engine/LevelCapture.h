@@ -50,6 +50,9 @@ public:
 
     static std::int32_t hopFor (double sampleRate) noexcept;
 
+    /** One channel's six measuring sections for a rate, in the order above. */
+    static void setUpSections (Biquad* sections, double sampleRate) noexcept;
+
     double sampleRate = 48000.0;
     std::int32_t hop = 480;
     std::array<Biquad, sectionsPerChannel * measuredChannels> filters {};
@@ -59,5 +62,7 @@ public:
     bool started = false;
     double sumWeighted = 0.0, sumFull = 0.0, sumAbove4k = 0.0, sumAbove1k2 = 0.0;
     float peak = 0.0f;
+
+    int wide = 0; // filter sections at a time: 0 two, 1 four (AVX2), 2 eight (AVX-512)
 };
 } // namespace gw

@@ -19,6 +19,13 @@ inline double amplitudeToDb (double amplitude) noexcept
     return amplitude > 1e-6 ? 20.0 * std::log10 (amplitude) : silenceDb;
 }
 
+/** 10^(db/20) in single precision as the audio thread takes it, exp(db ln(10)/20), which costs far
+    less than pow; exactly 1 for 0 dB, so that a neutral gain leaves samples untouched. */
+inline float dbToLinear (float db) noexcept
+{
+    return db == 0.0f ? 1.0f : std::exp (db * 0.11512925464970229f);
+}
+
 inline double dbToPower (double db) noexcept { return std::pow (10.0, db / 10.0); }
 inline double dbToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
 } // namespace gw

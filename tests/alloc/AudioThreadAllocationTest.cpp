@@ -122,6 +122,20 @@ TEST (AudioThreadAllocations, NoneWhileRiding)
     EXPECT_EQ (rig.play (40), 0);
 }
 
+TEST (AudioThreadAllocations, NoneWhileTheAimIsCutBackUnderItsCeiling)
+{
+    // A take measured at -40 dB under -14 dBFS audio: "Line -18"'s boost is cut back sample by sample.
+    Rig rig;
+    gwtest::rideAlong (rig.proc, ridingCurve (3.0f), { -40.0f, -30.0f, 48000 * 60 });
+    EXPECT_EQ (rig.play (200), 0);
+    const float ceiling = std::pow (10.0f, GainwrightProcessor::aimPeakLimitDb / 20.0f);
+    float peak = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        peak = std::max (peak, rig.buffer.getMagnitude (ch, 0, 512));
+    EXPECT_LE (peak, ceiling * 1.0001f);
+    EXPECT_GT (peak, ceiling * 0.9f); // pressed against it: the cut really acted
+}
+
 TEST (AudioThreadAllocations, NoneWhileComparingWithTheTake)
 {
     Rig rig;

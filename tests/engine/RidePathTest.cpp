@@ -103,11 +103,15 @@ TEST (RidePath, HearingBypassSlidesBackWithTheRideSmoother)
 
 TEST (RidePath, LockRangeIsExactlyUnity)
 {
-    Rig rig;
-    rig.engine.publishCurve (flatCurve (6.0f, { { 40000, 200000, false } }));
-    rig.block (512);
-    const auto& out = rig.block (4800);
-    EXPECT_EQ (out.back(), 0.1f);
+    // Also a range that a damaged project state stretches to the end of time.
+    for (std::int64_t end : { std::int64_t { 200000 }, std::numeric_limits<std::int64_t>::max() })
+    {
+        Rig rig;
+        rig.engine.publishCurve (flatCurve (6.0f, { { 40000, end, false } }));
+        rig.block (512);
+        const auto& out = rig.block (4800);
+        EXPECT_EQ (out.back(), 0.1f) << end;
+    }
 }
 
 TEST (RidePath, CurveOfAnotherRateIsIgnored)
