@@ -31,7 +31,7 @@ struct JuceOnce
 
 struct Rig
 {
-    Rig()
+    explicit Rig (float peak = 0.1f)
     {
         proc.setPlayHead (&head);
         proc.setPlayConfigDetails (channels, channels, rate, blockSize);
@@ -40,7 +40,7 @@ struct Rig
         buffer.setSize (channels, blockSize);
         for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < blockSize; ++i)
-                input.setSample (ch, i, 0.25f * (float) std::sin (0.05 * i + ch));
+                input.setSample (ch, i, peak * (float) std::sin (0.05 * i + ch));
     }
     ~Rig() { proc.setPlayHead (nullptr); }
 
@@ -88,9 +88,12 @@ void report (benchmark::State& state, double processNs, double copyNs)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
-void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {})
+// The input peaks at -20 dBFS, in keeping with the take the riding benchmarks hand the processor
+// (level -24 dB, peak -10 dB), so the aim's ceiling has nothing to cut. `peak` louder than the take
+// says shows the cost of the ceiling cutting the aim boost back sample by sample.
+void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {}, float peak = 0.1f)
 {
-    Rig rig;
+    Rig rig (peak);
     rig.head.playing = mode != Mode::idle;
     if (mode == Mode::capturing)
         rig.proc.engine.captureFlag.store (1);
@@ -124,6 +127,9 @@ void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {}
 void BM_ProcessBlockIdle (benchmark::State& s) { run (s, Mode::idle); }
 void BM_ProcessBlockCapturing (benchmark::State& s) { run (s, Mode::capturing); }
 void BM_ProcessBlockRiding (benchmark::State& s) { run (s, Mode::riding, { takeHops }); }
+// Louder audio than the take says (the take no longer describes it): the aim boost is cut back
+// under the -3 dBFS ceiling wherever the lifts would push the peaks above it.
+void BM_ProcessBlockRidingCeilingCuts (benchmark::State& s) { run (s, Mode::riding, { takeHops }, 0.25f); }
 void BM_ProcessBlockRiding200Locks50Choruses (benchmark::State& s) { run (s, Mode::riding, { takeHops, 200, 4800, 50, 96000 }); }
 // 100,000 Lock marks of 20 ms over a three-hour take, and of 0.5 ms every 3 ms over five minutes.
 void BM_ProcessBlockRiding100000Locks (benchmark::State& s) { run (s, Mode::riding, { 1080000, 100000, 960, 0, 0 }); }
@@ -206,6 +212,7 @@ BENCHMARK (BM_RideGainOnly);
 BENCHMARK (BM_ProcessBlockIdle);
 BENCHMARK (BM_ProcessBlockCapturing);
 BENCHMARK (BM_ProcessBlockRiding);
+BENCHMARK (BM_ProcessBlockRidingCeilingCuts);
 BENCHMARK (BM_ProcessBlockRiding200Locks50Choruses);
 BENCHMARK (BM_ProcessBlockRiding100000Locks);
 BENCHMARK (BM_ProcessBlockRiding100000LocksDense);
