@@ -13,6 +13,8 @@ PACKAGES=(
     libgl-dev lv2-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev python3
+    # the three-hour take's check measures the host's peak memory with /usr/bin/time
+    time
     # the updater's TLS test: a throwaway certificate authority, trusted over the system's bundle
     openssl ca-certificates
     # window tests run under a virtual display with a small window manager, which needs an X

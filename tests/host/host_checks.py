@@ -578,9 +578,20 @@ def case_stopping(ctx):
         check(took < longest, "%s took %.1f s" % (" ".join(args), took))
 
 
+class CheckSkipped(Exception):
+    """The machine lacks what the check needs (not a fault of the program under test)."""
+
+
+# ctest counts this exit code as a skipped test (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+SKIPPED = 77
+
+
 def run_on_terminal(ctx, *args):
     """Runs the host with standard error on a pseudo-terminal; returns (exit code, what it showed)."""
-    master, slave = pty.openpty()
+    try:
+        master, slave = pty.openpty()
+    except OSError as e:  # a chroot or container without /dev/pts
+        raise CheckSkipped("no pseudo-terminal can be opened here (%s)" % e)
     p = subprocess.Popen([ctx.host, *args], cwd=ctx.dir, env=ctx.env, stdout=subprocess.DEVNULL, stderr=slave)
     os.close(slave)
     shown = bytearray()
@@ -782,6 +793,9 @@ def main():
     except CheckFailed as e:
         print("FAILED %s: %s" % (args.case, e))
         return 1
+    except CheckSkipped as e:
+        print("skipped %s: %s" % (args.case, e))
+        return SKIPPED
     finally:
         ctx.cleanup()
     print("passed %s" % args.case)
