@@ -13,6 +13,16 @@ juce::var readStateFile()
     return juce::JSON::parse (UpdateState::file().loadFileAsString());
 }
 
+// A busy machine can keep another process inside its short write for longer than one wait, and
+// a write without the lock may drop that process's entry: try a few times before going ahead.
+bool enterWithRetries (juce::InterProcessLock& lock)
+{
+    for (int attempt = 0; attempt < interProcessLockAttempts; ++attempt)
+        if (lock.enter (interProcessLockWaitMs))
+            return true;
+    return false;
+}
+
 /** The object read from the file with the slug's entry set; a new object when the file did not
     hold one. */
 juce::var mergedInto (juce::var state, const juce::String& slug, const juce::var& entry)
@@ -77,19 +87,6 @@ juce::var UpdateState::load (const juce::String& slug)
     const auto state = readStateFile();
     return state.getDynamicObject() != nullptr ? state.getProperty (juce::Identifier (slug), juce::var()) : juce::var();
 }
-
-namespace
-{
-// A busy machine can keep another process inside its short write for longer than one wait, and
-// a write without the lock may drop that process's entry: try a few times before going ahead.
-bool enterWithRetries (juce::InterProcessLock& lock)
-{
-    for (int attempt = 0; attempt < interProcessLockAttempts; ++attempt)
-        if (lock.enter (interProcessLockWaitMs))
-            return true;
-    return false;
-}
-} // namespace
 
 void UpdateState::save (const juce::String& slug, const juce::var& entry)
 {

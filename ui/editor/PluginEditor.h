@@ -93,7 +93,7 @@ public:
     void paintBackdrop (juce::Graphics&);
     void paintTour (juce::Graphics&);
 
-    // ---- the panels' operations (PanelOperations.cpp until each panel lands) ------------
+    // ---- the panels' operations (each in its panel's own file) ----------------------------
     std::vector<Preset> userPresets() const;
     bool presetChanged() const;
     void refreshInspector();
