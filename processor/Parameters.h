@@ -20,6 +20,9 @@ constexpr const char* aimMode = "aimMode";
 /** All eleven, in the order the processor creates and listens to them. */
 constexpr const char* all[] = { ride, preserve, range, source, output, split, boost, cut, silence, character, aimMode };
 constexpr int count = 11;
+
+/** Each one's default as the host sees it (a choice's index, a switch's 0 or 1), in that order. */
+constexpr float defaults[] = { 55.0f, 80.0f, 4.0f, 0.0f, 0.0f, 0.0f, 4.0f, 4.0f, -50.0f, 1.0f, 1.0f };
 } // namespace ids
 
 /** Positions of the parameters in ids::all. */

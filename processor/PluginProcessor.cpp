@@ -57,21 +57,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout GainwrightProcessor::createL
     const auto decibels = juce::AudioParameterFloatAttributes().withStringFromValueFunction (decibelText);
     const auto linear = [] (float lo, float hi, float step) { return juce::NormalisableRange<float> (lo, hi, step); };
 
+    const auto byDefault = [] (int index) { return ids::defaults[index]; };
+    const auto choiceByDefault = [] (int index) { return static_cast<int> (ids::defaults[index]); };
+
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::ride, 1 }, "Ride", linear (0.0f, 100.0f, 1.0f), 55.0f, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::preserve, 1 }, "Preserve", linear (0.0f, 100.0f, 1.0f), 80.0f, percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::range, 1 }, "Range", linear (0.5f, 12.0f, 0.1f), 4.0f, decibels));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::ride, 1 }, "Ride", linear (0.0f, 100.0f, 1.0f), byDefault (paramIndex::ride), percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::preserve, 1 }, "Preserve", linear (0.0f, 100.0f, 1.0f), byDefault (paramIndex::preserve), percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::range, 1 }, "Range", linear (0.5f, 12.0f, 0.1f), byDefault (paramIndex::range), decibels));
     layout.add (std::make_unique<Choice> (juce::ParameterID { ids::source, 1 }, "Source",
-                                          juce::StringArray { "General", "Vocal", "Bass", "Guitar", "Keys", "Synth" }, 0));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::output, 1 }, "Output", linear (-12.0f, 12.0f, 0.1f), 0.0f, decibels));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::split, 1 }, "Split Boost/Cut", false));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::boost, 1 }, "Max Boost", linear (0.5f, 12.0f, 0.1f), 4.0f, decibels));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::cut, 1 }, "Max Cut", linear (0.5f, 12.0f, 0.1f), 4.0f, decibels));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::silence, 1 }, "Silence Threshold", linear (-70.0f, -30.0f, 1.0f), -50.0f, decibels));
+                                          juce::StringArray { "General", "Vocal", "Bass", "Guitar", "Keys", "Synth" }, choiceByDefault (paramIndex::source)));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::output, 1 }, "Output", linear (-12.0f, 12.0f, 0.1f), byDefault (paramIndex::output), decibels));
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::split, 1 }, "Split Boost/Cut", byDefault (paramIndex::split) != 0.0f));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::boost, 1 }, "Max Boost", linear (0.5f, 12.0f, 0.1f), byDefault (paramIndex::boost), decibels));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::cut, 1 }, "Max Cut", linear (0.5f, 12.0f, 0.1f), byDefault (paramIndex::cut), decibels));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::silence, 1 }, "Silence Threshold", linear (-70.0f, -30.0f, 1.0f), byDefault (paramIndex::silence), decibels));
     layout.add (std::make_unique<Choice> (juce::ParameterID { ids::character, 2 }, "Character",
-                                          juce::StringArray { "Natural", "Polished", "Forward" }, 1));
+                                          juce::StringArray { "Natural", "Polished", "Forward" }, choiceByDefault (paramIndex::character)));
     layout.add (std::make_unique<Choice> (juce::ParameterID { ids::aimMode, 3 }, "Aim",
-                                          juce::StringArray { "Off", "Line -18", "Preamp pad -38" }, 1));
+                                          juce::StringArray { "Off", "Line -18", "Preamp pad -38" }, choiceByDefault (paramIndex::aimMode)));
     return layout;
 }
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Mends the LV2 description (dsp.ttl) that JUCE's LV2 helper writes after each build.
 
-  lv2-dsp-ttl.py BUNDLE.lv2 [--unit ID=UNIT ...]
+  lv2-dsp-ttl.py BUNDLE.lv2 --first-parameter-port N [--unit ID=UNIT ...]
 
 - Choice parameters: the description declares their range as the choices' indexes (0..N-1)
   and the processor reads the value the host sends as an index, but the scale points come out
   on a 0..1 scale (0, 0.2, ... 1), so a host that offers the labels would send the wrong choice
   ("Vocal" as 0.2 reaches the processor as General). Each label is put at its own index.
 - Units: a parameter named with --unit gets `units:unit units:UNIT` (pc, db), so hosts show it.
+- Control ports: every parameter becomes an input control port (index N, N+1, ... in the
+  processor's order, symbol the parameter's ID) with its name, range, default, unit, scale points
+  and properties, and is no longer declared as a patch property. The binary's own entry points
+  carry the ports' values to the processor; N must follow JUCE's last port.
 - The maker's mailbox: JUCE writes `foaf:mbox <>` when no address is configured, which tools
   resolve to the file's own URL; the empty field is left out.
 
@@ -51,6 +55,64 @@ def add_unit(block, unit):
     return re.sub(r"(\tlv2:maximum [^\n;]+?)(\s*;|\s*\.)", lambda m: m.group(1) + " ;\n\tunits:unit units:" + unit + m.group(2), block, count=1)
 
 
+PORT_INDEX = re.compile(r"lv2:index ([0-9]+) ;")
+PROPERTY_LIST = re.compile(r"\tpatch:(writable|readable)\n(\t\tplug:[A-Za-z0-9_]+ [,;]\n)+")
+LAST_PORT_END = re.compile(r"\t\] ;\n(\topts:supportedOption)")
+
+
+def port_block(index, pid, block):
+    """The input control port of one parameter block."""
+    label = re.search(r'rdfs:label "([^"]*)"', block).group(1)
+    lines = [
+        "\t\ta lv2:InputPort , lv2:ControlPort ;",
+        f"\t\tlv2:index {index} ;",
+        f'\t\tlv2:symbol "{pid}" ;',
+        f'\t\tlv2:name "{label}" ;',
+    ]
+    for key in ("default", "minimum", "maximum"):
+        v = number(block, key)
+        if v is None:
+            raise ValueError(f"{pid}: no lv2:{key}")
+        lines.append(f"\t\tlv2:{key} {fmt(v)} ;")
+    unit = re.search(r"units:unit (units:[A-Za-z]+)", block)
+    if unit:
+        lines.append(f"\t\tunits:unit {unit.group(1)} ;")
+    props = re.search(r"lv2:portProperty ([^;]+?)\s*;", block)
+    if props:
+        names = [p.strip() for p in props.group(1).split(",")]
+        if "lv2:integer" not in names:
+            names.append("lv2:integer")
+        lines.append("\t\tlv2:portProperty " + " , ".join(names) + " ;")
+    points = [(m.group(1), m.group(2)) for m in
+              re.finditer(r'rdfs:label "([^"]*)" ;\s*rdf:value (-?[0-9.eE+-]+) ;', block)] if "lv2:scalePoint" in block else []
+    if points:
+        lines.append("\t\tlv2:scalePoint " + " , ".join(
+            f'[\n\t\t\trdfs:label "{lab}" ;\n\t\t\trdf:value {val} ;\n\t\t]' for lab, val in points) + " ;")
+    return "\n".join(lines)
+
+
+def as_ports(text, first_port):
+    """The parameters as input control ports after JUCE's last port, instead of properties."""
+    blocks = {m.group("id"): m.group(0) for m in PARAM_BLOCK.finditer(text)}
+    if not blocks:
+        return text  # already ports
+    order = re.search(r"\tpatch:writable\n((?:\t\tplug:[A-Za-z0-9_]+ [,;]\n)+)", text)
+    if order is None:
+        raise ValueError("no patch:writable list of the parameters")
+    ids = re.findall(r"plug:([A-Za-z0-9_]+)", order.group(1))
+    if sorted(ids) != sorted(blocks):
+        raise ValueError("the writable list and the parameters differ")
+    used = [int(i) for i in PORT_INDEX.findall(text)]
+    if max(used) + 1 != first_port:
+        raise ValueError(f"JUCE's last port is {max(used)}, the parameters' ports start at {first_port}")
+    ports = "".join("\t] , [\n" + port_block(first_port + n, pid, blocks[pid]) + "\n" for n, pid in enumerate(ids))
+    text, found = LAST_PORT_END.subn(lambda m: ports + "\t] ;\n" + m.group(1), text, count=1)
+    if found != 1:
+        raise ValueError("no end of the port list")
+    text = PROPERTY_LIST.sub("", text)
+    return PARAM_BLOCK.sub("", text)
+
+
 def mend(text, units):
     def one(m):
         pid, block = m.group("id"), m.group(0)
@@ -66,6 +128,7 @@ def mend(text, units):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("bundle")
+    ap.add_argument("--first-parameter-port", type=int, required=True)
     ap.add_argument("--unit", action="append", default=[], help="ID=UNIT, UNIT one of pc, db")
     a = ap.parse_args()
     units = {}
@@ -78,11 +141,12 @@ def main():
     text = open(path, encoding="utf-8").read()
     try:
         mended = mend(text, units)
+        missing = [pid for pid in units if not re.search(r"^plug:" + pid + r"\n", mended, re.M)]
+        if missing and PARAM_BLOCK.search(mended):
+            raise ValueError(f"no parameter {', '.join(missing)}")
+        mended = as_ports(mended, a.first_parameter_port)
     except ValueError as e:
         sys.exit(f"lv2-dsp-ttl: {path}: {e}")
-    missing = [pid for pid in units if not re.search(r"^plug:" + pid + r"\n", mended, re.M)]
-    if missing:
-        sys.exit(f"lv2-dsp-ttl: {path}: no parameter {', '.join(missing)}")
     if mended != text:
         tmp = path + ".tmp"
         with open(tmp, "w", encoding="utf-8") as f:

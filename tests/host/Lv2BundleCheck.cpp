@@ -1,6 +1,7 @@
 // Reads the built LV2 bundle with lilv, as LV2 hosts do, and checks that its description agrees
-// with the processor: every parameter's name, range and default, every choice's label at the
-// index the processor reads, the units hosts show, and the maker's fields.
+// with the processor: every parameter is an input control port in the processor's order with its
+// name, range and default, every choice's label at the index the processor reads, the units hosts
+// show; no parameter is also declared as a patch property; and the maker's fields.
 //
 //   gw_lv2_bundle_check BUNDLE.lv2 [gtest options]
 
@@ -19,10 +20,9 @@ namespace
 std::string bundlePath;
 
 constexpr const char* lv2Ns = "http://lv2plug.in/ns/lv2core#";
-constexpr const char* rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
-constexpr const char* rdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 constexpr const char* unitsNs = "http://lv2plug.in/ns/extensions/units#";
 constexpr const char* patchWritable = "http://lv2plug.in/ns/ext/patch#writable";
+constexpr const char* patchReadable = "http://lv2plug.in/ns/ext/patch#readable";
 
 struct NodeFree
 {
@@ -54,34 +54,26 @@ protected:
 
     static Node uri (const std::string& u) { return Node { lilv_new_uri (world, u.c_str()) }; }
 
-    static Node get (const LilvNode* subject, const std::string& predicate)
-    {
-        return Node { lilv_world_get (world, subject, uri (predicate).get(), nullptr) };
-    }
-
     static Node property (const juce::String& id) { return uri (std::string (JucePlugin_LV2URI) + ":" + id.toStdString()); }
 
-    /** label -> value of a property's scale points. */
-    static std::map<std::string, float> scalePoints (const LilvNode* prop)
+    /** label -> value of a port's scale points. */
+    static std::map<std::string, float> scalePoints (const LilvPort* port)
     {
         std::map<std::string, float> out;
-        LilvNodes* points = lilv_world_find_nodes (world, prop, uri (std::string (lv2Ns) + "scalePoint").get(), nullptr);
-        LILV_FOREACH (nodes, i, points)
+        LilvScalePoints* points = lilv_port_get_scale_points (plugin, port);
+        LILV_FOREACH (scale_points, i, points)
         {
-            const LilvNode* point = lilv_nodes_get (points, i);
-            const auto label = get (point, rdfsLabel);
-            const auto value = get (point, rdfValue);
-            if (label != nullptr && value != nullptr)
-                out[lilv_node_as_string (label.get())] = lilv_node_as_float (value.get());
+            const LilvScalePoint* point = lilv_scale_points_get (points, i);
+            out[lilv_node_as_string (lilv_scale_point_get_label (point))] = lilv_node_as_float (lilv_scale_point_get_value (point));
         }
-        lilv_nodes_free (points);
+        lilv_scale_points_free (points);
         return out;
     }
 
-    static float number (const LilvNode* prop, const char* key)
+    static bool portIs (const LilvPort* port, const std::string& classOrProperty, bool isProperty)
     {
-        const auto n = get (prop, std::string (lv2Ns) + key);
-        return n != nullptr ? lilv_node_as_float (n.get()) : std::numeric_limits<float>::quiet_NaN();
+        const auto node = uri (std::string (lv2Ns) + classOrProperty);
+        return isProperty ? lilv_port_has_property (plugin, port, node.get()) : lilv_port_is_a (plugin, port, node.get());
     }
 
     static inline LilvWorld* world = nullptr;
@@ -96,36 +88,52 @@ TEST_F (Lv2Bundle, LoadsAsThePlugin)
     EXPECT_TRUE (lilv_plugin_verify (plugin));
 }
 
-TEST_F (Lv2Bundle, EveryParameterAgreesWithTheProcessor)
+TEST_F (Lv2Bundle, EveryParameterIsAControlPortThatAgreesWithTheProcessor)
 {
     ASSERT_NE (plugin, nullptr);
     GainwrightProcessor processor;
     const auto writable = uri (patchWritable);
+    const auto readable = uri (patchReadable);
     const auto pluginUri = uri (JucePlugin_LV2URI);
-    for (auto* p : processor.getParameters())
+    const auto params = processor.getParameters();
+    EXPECT_EQ (lilv_plugin_get_num_ports (plugin), (uint32_t) (GW_LV2_FIRST_PARAMETER_PORT + params.size()));
+    for (auto* p : params)
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         ASSERT_NE (ranged, nullptr);
         const auto id = ranged->getParameterID();
         SCOPED_TRACE (id.toStdString());
-        const auto prop = property (id);
-        EXPECT_TRUE (lilv_world_ask (world, pluginUri.get(), writable.get(), prop.get()));
+        const Node symbol { lilv_new_string (world, id.toRawUTF8()) };
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, symbol.get());
+        ASSERT_NE (port, nullptr);
+        EXPECT_EQ (lilv_port_get_index (plugin, port), (uint32_t) (GW_LV2_FIRST_PARAMETER_PORT + p->getParameterIndex()));
+        EXPECT_TRUE (portIs (port, "InputPort", false) && portIs (port, "ControlPort", false));
+        // Only the port: a host would show a property of the same parameter beside it.
+        EXPECT_FALSE (lilv_world_ask (world, pluginUri.get(), writable.get(), property (id).get()));
+        EXPECT_FALSE (lilv_world_ask (world, pluginUri.get(), readable.get(), property (id).get()));
 
-        const auto label = get (prop.get(), rdfsLabel);
-        ASSERT_NE (label, nullptr);
-        EXPECT_EQ (juce::String (lilv_node_as_string (label.get())), ranged->getName (1024));
+        const Node name { lilv_port_get_name (plugin, port) };
+        ASSERT_NE (name, nullptr);
+        EXPECT_EQ (juce::String (lilv_node_as_string (name.get())), ranged->getName (1024));
 
+        LilvNode *def = nullptr, *lo = nullptr, *hi = nullptr;
+        lilv_port_get_range (plugin, port, &def, &lo, &hi);
+        const Node defaultNode { def }, minimum { lo }, maximum { hi };
+        ASSERT_TRUE (def != nullptr && lo != nullptr && hi != nullptr);
         const auto& range = ranged->getNormalisableRange();
         const float defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
-        EXPECT_FLOAT_EQ (number (prop.get(), "minimum"), range.start);
-        EXPECT_FLOAT_EQ (number (prop.get(), "maximum"), range.end);
-        EXPECT_FLOAT_EQ (number (prop.get(), "default"), defaultValue);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (lo), range.start);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (hi), range.end);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (def), defaultValue);
+        EXPECT_FLOAT_EQ (ids::defaults[p->getParameterIndex()], defaultValue);
 
         // Every choice's label sits at the value the processor reads as that choice, and the
-        // default's label is the processor's default text.
+        // default's label is the processor's default text; hosts offer whole numbers only.
         if (p->isDiscrete())
         {
-            const auto points = scalePoints (prop.get());
+            EXPECT_TRUE (portIs (port, "integer", true));
+            EXPECT_TRUE (portIs (port, "enumeration", true));
+            const auto points = scalePoints (port);
             const auto texts = p->getAllValueStrings();
             ASSERT_EQ ((int) points.size(), texts.size());
             for (int i = 0; i < texts.size(); ++i)
@@ -140,13 +148,15 @@ TEST_F (Lv2Bundle, EveryParameterAgreesWithTheProcessor)
 
         // Percentages and decibels carry their unit.
         const auto text = p->getText (p->getDefaultValue(), 1024);
-        const auto unit = get (prop.get(), std::string (unitsNs) + "unit");
+        LilvNodes* units = lilv_port_get_value (plugin, port, uri (std::string (unitsNs) + "unit").get());
+        const LilvNode* unit = units != nullptr && lilv_nodes_size (units) > 0 ? lilv_nodes_get_first (units) : nullptr;
         if (text.endsWith ("%"))
-            EXPECT_TRUE (unit != nullptr && lilv_node_equals (unit.get(), uri (std::string (unitsNs) + "pc").get()));
+            EXPECT_TRUE (unit != nullptr && lilv_node_equals (unit, uri (std::string (unitsNs) + "pc").get()));
         else if (text.endsWith (" dB"))
-            EXPECT_TRUE (unit != nullptr && lilv_node_equals (unit.get(), uri (std::string (unitsNs) + "db").get()));
+            EXPECT_TRUE (unit != nullptr && lilv_node_equals (unit, uri (std::string (unitsNs) + "db").get()));
         else
             EXPECT_EQ (unit, nullptr);
+        lilv_nodes_free (units);
     }
 }
 

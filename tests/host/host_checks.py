@@ -755,6 +755,16 @@ def case_vst3(ctx):
 def case_lv2(ctx):
     # The bundle's scale points and units give the same default texts as the linked processor.
     case_binary(ctx, ctx.lv2)
+    # Values set through the LV2's control ports reach the processor (and its state) over a
+    # loaded project; the values a port was never given are the project's.
+    take, state, back = ctx.take(), ctx.path("project.state"), ctx.path("set.state")
+    ride(ctx, take, ctx.path("preset.wav"), "--state-out", state, "--set", "Ride=70", "--set", "Character=Natural")
+    ctx.run("play", take, ctx.path("set.wav"), "--state-in", state, "--state-out", back, "--speed", "0",
+            "--set", "Source=Vocal", "--set", "Split Boost/Cut=on", "--set", "Output=-6", "--plugin", ctx.lv2)
+    with open(back, "rb") as f:
+        text = f.read().decode("utf-8", "replace")
+    for param, value in (("source", "1.0"), ("split", "1.0"), ("output", "-6.0"), ("ride", "70.0"), ("character", "0.0")):
+        check('id="%s" value="%s"' % (param, value) in text, "%s=%s is not in the state played through the LV2" % (param, value))
 
 
 CASES = {

@@ -19,20 +19,34 @@ std::map<juce::String, juce::String> lv2UnitsOfBundle (const juce::File& bundle)
         return units;
     const auto plug = ttl.substring (open + 1, close);
 
-    // Each parameter is a block "plug:ID\n\ta lv2:Parameter ;\n ... .\n".
+    // A parameter is either a control port, "[ ... lv2:symbol "ID" ; ... units:unit units:pc ; ... ]",
+    // which JUCE's hosting names "sym:ID", or a patch property, a block "plug:ID\n\ta lv2:Parameter
+    // ;\n ... .\n", which it names "des:" + the property's URI.
+    const auto unitOf = [] (const juce::String& line) {
+        return line.fromFirstOccurrenceOf ("units:unit units:", false, false)
+            .upToFirstOccurrenceOf (" ", false, false)
+            .upToFirstOccurrenceOf (";", false, false)
+            .trim();
+    };
     auto lines = juce::StringArray::fromLines (ttl);
-    juce::String current;
+    juce::String property, port;
     for (const auto& line : lines)
     {
         if (line.startsWith ("plug:"))
-            current = line.substring (5).trim();
+            property = line.substring (5).trim();
         else if (line.isEmpty())
-            current.clear();
-        else if (current.isNotEmpty() && line.contains ("units:unit units:"))
-            units["des:" + plug + current] = line.fromFirstOccurrenceOf ("units:unit units:", false, false)
-                                                 .upToFirstOccurrenceOf (" ", false, false)
-                                                 .upToFirstOccurrenceOf (";", false, false)
-                                                 .trim();
+            property.clear();
+        if (line.trim().startsWith ("]"))
+            port.clear();
+        else if (line.contains ("lv2:symbol \""))
+            port = line.fromFirstOccurrenceOf ("lv2:symbol \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+        if (! line.contains ("units:unit units:"))
+            continue;
+        if (property.isNotEmpty())
+            units["des:" + plug + property] = unitOf (line);
+        else if (port.isNotEmpty())
+            units["sym:" + port] = unitOf (line);
     }
     return units;
 }

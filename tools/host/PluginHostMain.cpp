@@ -225,8 +225,6 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, host::WavInput& in)
     }
     p.setStateInformation (envelope.getData(), (int) envelope.getSize());
     say ("state loaded: " + juce::String ((juce::int64) state.getSize()) + " bytes from " + c.stateIn);
-    for (const auto& a : assignments)
-        host::applyAssignment (a);
 
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (c.positional[1]);
     host::WavOutput out;
@@ -237,6 +235,11 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, host::WavInput& in)
     }
     {
         host::BlockPlayer player (p, in.form().sampleRate, in.form().channels, c.play);
+        // Values are set once the player has prepared the plug-in: JUCE's LV2 hosting makes a new
+        // instance in prepareToPlay from the saved state, and a value set before it had not yet
+        // reached the plug-in (it would be lost).
+        for (const auto& a : assignments)
+            host::applyAssignment (a);
         host::ProgressLine line ("playing", in.form().frames, in.form().sampleRate);
         player.onIdle = [&] { line.show (player.getPlayedFrames()); };
         host::pumpMessages (100.0);
