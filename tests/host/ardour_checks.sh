@@ -5,9 +5,10 @@
 #
 # 1. A session with the tracks Mono (one input) and Stereo holding the LV2 and StereoVST3 holding
 #    the VST3 records the example take played in through a JACK server with the dummy driver.
+#    Right after insertion Ardour's controls of the LV2 show the processor's defaults.
 # 2. Values set through Ardour's controls by the values the bundle gives the choices' labels
 #    (Source "Vocal", Character "Forward", Aim "Off") reach the processor as those choices: the
-#    saved LV2 states hold them.
+#    saved LV2 states hold them, and the controls of the reopened session show what they hold.
 # 3. A project analysed by `gainwright-host ride --state-out` goes into every Gainwright of the
 #    session, whose regions start the take at timeline 0, and `ardour7-export` renders each track
 #    offline (freewheel) on its own. Each export must match `gainwright-host play --state-in` of
@@ -101,6 +102,9 @@ wait $ardour || fail "Ardour's session script failed"
 grep -q '^NO-VST3' "$work/make.log" && fail "Ardour did not find the VST3"
 grep -q '^saved' "$work/make.log" || fail "Ardour did not save the session"
 grep '^VALUE' "$work/make.log"
+"$host" params >"$work/params.txt"
+"$py" "$here/session_tool.py" host-values "$work/make.log" inserted "$work/params.txt" \
+    || fail "right after insertion Ardour's controls do not show the processor's defaults"
 # The rest needs no JACK: Ardour moves regions and exports on its own dummy backend.
 stop_started
 pids=()
@@ -120,6 +124,9 @@ align="$("$py" "$here/session_tool.py" lag "$work/take.wav" "$audio/Take1_Stereo
 echo "the take starts $align frames into the recording"
 GW_ALIGN="$align" ardour_lua align align.log || fail "Ardour could not move the regions"
 grep '^REGION' "$work/align.log"
+grep '^VALUE' "$work/align.log"
+"$py" "$here/session_tool.py" host-values "$work/align.log" reopened "$work/params.txt" "$work/states.txt" \
+    || fail "in the reopened session Ardour's controls do not show the values the processor holds"
 "$py" "$here/session_tool.py" inject "$work/sess/aligned.ardour" "$work/project.state"
 
 frames="$(sox --i -s "$work/take.wav")"

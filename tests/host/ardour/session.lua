@@ -16,7 +16,7 @@ local function sleep_s(s) ARDOUR.LuaAPI.usleep(math.floor(s * 1000000)) end
 local function controls(pi)
   local a, out = pi:to_automatable(), {}
   for p in a:all_automatable_params():iter() do
-    if p:type() == 8 or (p:type() == 7 and pi:type() == ARDOUR.PluginType.VST3) then
+    if p:type() == 7 then
       local c = a:automation_control(p, false)
       if not c:isnil() then out[#out + 1] = c end
     end
@@ -33,8 +33,8 @@ local function inserts()
   return r
 end
 
--- LV2 property controls are named "property-<URI>:<id>", VST3 ones by the parameter's name.
-local function short(name) return (name:gsub("^property%-" .. URI:gsub("%p", "%%%0") .. ":", "")) end
+-- Plug-in controls are named by the parameter's name (an LV2 port's name, a VST3 parameter's).
+local function short(name) return name end
 
 local function dump_values(tag)
   for _, x in ipairs(inserts()) do
@@ -83,7 +83,7 @@ if MODE == "make" then
 
   -- Choices set by the values their labels carry in the bundle: Source "Vocal" (1), Character
   -- "Forward" (2), Aim "Off" (0); the saved processor state must hold exactly those choices.
-  local sets = { ride = 80, source = 1, character = 2, aimMode = 0, split = 1 }
+  local sets = { Ride = 80, Source = 1, Character = 2, Aim = 0, ["Split Boost/Cut"] = 1 }
   for _, name in ipairs({ "Mono", "Stereo" }) do
     for _, c in ipairs(controls(tracks[name]:nth_plugin(0):to_insert())) do
       local value = sets[short(c:name())]
@@ -97,6 +97,7 @@ if MODE == "make" then
   say("saved")
 elseif MODE == "align" then
   assert(load_session(W .. "/sess", "sess"), "load_session failed")
+  dump_values("reopened")
   local align = tonumber(os.getenv("GW_ALIGN") or "0")
   for t in Session:get_tracks():iter() do
     for r in t:to_track():playlist():region_list():iter() do

@@ -52,13 +52,27 @@ def vst3_chunk_with(old_b64, state):
 
 
 def inject(session, statefile):
+    """The state goes into every Gainwright, and the LV2's port values (which Ardour keeps in the
+    session and in the plug-in's state folder, and gives the plug-in when it reopens) become the
+    state's values, as a session Ardour saved itself holds them."""
     state = open(statefile, "rb").read()
+    values = state_values(state)
+
+    def port_value(m):
+        return m.group(1) + ("%g" % values[m.group(2)] if m.group(2) in values else m.group(3)) + m.group(4)
+
     for track, ttl in lv2_state_files(session):
         text = open(ttl).read()
         text, n = re.subn(r'(StateString>\s*)"(?:"")?[^"]+"(?:"")?', lambda m: m.group(1) + '"' + juce_b64(state) + '"', text)
         assert n == 1, f"{ttl}: no state string"
+        text = re.sub(r'(lv2:symbol "(\w+)" ;\s*pset:value )(-?[0-9.eE+-]+)(\s)', port_value, text)
         open(ttl, "w").write(text)
     text = open(session).read()
+
+    def lv2(m):
+        return re.sub(r'(<Port symbol="(\w+)" value=")([^"]*)(")', port_value, m.group(0))
+
+    text = re.sub(r'<Processor id="\d+" name="Gainwright"[^>]*type="lv2".*?</Processor>', lv2, text, flags=re.S)
 
     def vst3(m):
         return re.sub(r"<chunk>([^<]+)</chunk>", lambda c: "<chunk>" + vst3_chunk_with(c.group(1).strip(), state) + "</chunk>", m.group(0))
@@ -89,6 +103,42 @@ def states(session):
         m = re.search(r'StateString>\s*"(?:"")?([^"]+)"', open(ttl).read())
         vals = state_values(juce_unb64(m.group(1))) if m else {}
         print(track, " ".join(f"{k}={v:g}" for k, v in sorted(vals.items())))
+
+
+def host_values(log, tag, params, states_file=None):
+    """The values Ardour's controls showed (lines "VALUE TAG TRACK Name=value ...") against the
+    processor's: its defaults (`gainwright-host params`), or the values in each track's saved
+    state (`states`). Exit 1 on any difference."""
+    names = {}
+    defaults = {}
+    for line in open(params):
+        f = line.rstrip("\n").split("\t")
+        if len(f) >= 3:
+            names[f[1].replace(" ", "_")] = f[0]
+            defaults[f[0]] = float(f[2])
+    expected = {}
+    if states_file:
+        for line in open(states_file):
+            track, *pairs = line.split()
+            expected[track] = {k: float(v) for k, v in (p.split("=") for p in pairs)}
+    failures, seen = [], 0
+    for line in open(log):
+        f = line.split()
+        if len(f) < 3 or f[0] != "VALUE" or f[1] != tag or f[2] == "StereoVST3":
+            continue
+        seen += 1
+        want = expected.get(f[2], {}) if states_file else defaults
+        shown = {names.get(k, k): float(v) for k, v in (p.split("=") for p in f[3:])}
+        for pid, value in sorted(want.items()):
+            if pid not in shown:
+                failures.append(f"{tag} {f[2]}: Ardour shows no {pid}")
+            elif abs(shown[pid] - value) > 1e-3:
+                failures.append(f"{tag} {f[2]}: Ardour shows {pid}={shown[pid]:g}, the processor holds {value:g}")
+    if seen == 0:
+        failures.append(f"no values of the LV2 tracks {tag}")
+    for f in failures:
+        print(f)
+    sys.exit(1 if failures else 0)
 
 
 def load(path):
@@ -128,6 +178,8 @@ def main():
         only(*args)
     elif cmd == "states":
         states(*args)
+    elif cmd == "host-values":
+        host_values(*args)
     elif cmd == "lag":
         lag(*args)
     elif cmd == "compare":
