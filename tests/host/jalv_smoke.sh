@@ -6,11 +6,17 @@
 # through at unity gain. The test starts its own server under a name of its own and stops
 # everything it started.
 #
-#   jalv_smoke.sh BUNDLE.lv2 MAKE-EXAMPLE-TAKE.py
+#   jalv_smoke.sh BUNDLE.lv2 MAKE-EXAMPLE-TAKE.py [GAIN-DB SYMBOL=VALUE ...]
+#
+# With a gain and control values, jalv sets those controls (-c) before it runs the plug-in, and
+# the audio must come out at that gain: the values of the control ports reach the processor.
 set -euo pipefail
 
 bundle="$(cd "$1" && pwd)"
 take_script="$2"
+gain_db="${3:-0}"
+controls=()
+for c in "${@:4}"; do controls+=(-c "$c"); done
 uri="https://fernwick.audio/plugins/gainwright"
 seconds=5
 
@@ -29,7 +35,7 @@ start_jack
 # jalv reads commands from its standard input and quits at its end: keep it open. Line
 # buffering lets the log show what it loaded while it still runs.
 mkfifo "$work/jalv.in"
-stdbuf -oL jalv -n gainwright -x "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
+stdbuf -oL jalv -n gainwright -x "${controls[@]}" "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
 pids+=($!)
 exec 3>"$work/jalv.in"
 wait_for 15 "jalv did not load $uri" sh -c 'jack_lsp | grep -q "^gainwright:audio_out_2$"'
@@ -64,9 +70,9 @@ out_peak="$(stat_of "$work/captured.wav" "Pk lev dB")"
 in_rms="$(stat_of "$work/part.wav" "RMS Pk dB")"
 out_rms="$(stat_of "$work/captured.wav" "RMS Pk dB")"
 echo "played peak $in_peak dB, loudest 50 ms $in_rms dB; recorded peak $out_peak dB, loudest 50 ms $out_rms dB"
-python3 - "$in_peak" "$out_peak" "$in_rms" "$out_rms" <<'EOF' || fail "the plug-in did not pass the audio at unity gain"
+python3 - "$in_peak" "$out_peak" "$in_rms" "$out_rms" "$gain_db" <<'EOF' || fail "the plug-in did not pass the audio at $gain_db dB"
 import sys
-a, b, c, d = (float(x) for x in sys.argv[1:])
-sys.exit(0 if abs(a - b) < 1.0 and abs(c - d) < 1.0 else 1)
+a, b, c, d, g = (float(x) for x in sys.argv[1:])
+sys.exit(0 if abs(a + g - b) < 1.0 and abs(c + g - d) < 1.0 else 1)
 EOF
-echo "passed: jalv ran $uri and passed the audio"
+echo "passed: jalv ran $uri and passed the audio at $gain_db dB ${controls[*]}"

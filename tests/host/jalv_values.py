@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""The values an LV2 host learns from the plug-in, read back from jalv (Debian's jalv.gtk3).
+"""The parameters' values an LV2 host shows, read back from jalv (Debian's jalv, console).
 
-    jalv_values.py BUNDLE.lv2 GAINWRIGHT-HOST MAKE-EXAMPLE-TAKE.py    (under scripts/with-xvfb.sh)
+    jalv_values.py BUNDLE.lv2 GAINWRIGHT-HOST MAKE-EXAMPLE-TAKE.py
 
-The LV2's parameters are patch properties: a host knows their values only from the plug-in's
-patch:Set messages. jalv.gtk3 with its generic window (-g) prints every message the plug-in sends
-(-d); this check reads the last value told for each parameter and requires
+The LV2's parameters are input control ports. jalv's `controls` command lists their values; this
+check requires them to be the processor's
   1. right after jalv loads the plug-in: the processor's defaults (`gainwright-host params`);
-  2. after jalv loads a saved project state (-l, as it reopens a saved session) holding other
-     values, set by the processor's state restore: the values in that state.
-It runs its own JACK server with the dummy driver and stops everything it started.
+  2. after values set on jalv's command line (-c SYMBOL=VALUE): those values;
+  3. after jalv loads a saved project state (-l, as it reopens a saved session) holding other
+     values, with the ports' values jalv saves beside it: the values in that state.
+That the ports' values reach the processor is checked by `lv2host.jalv-controls` (the audio)
+and `binaries.lv2` (the saved state). It runs its own JACK server with the dummy driver and stops
+everything it started.
 """
 import os
 import re
@@ -25,10 +27,11 @@ from juce_state import juce_b64  # noqa: E402
 
 URI = "https://fernwick.audio/plugins/gainwright"
 SETS = {"ride": 80.0, "source": 1.0, "character": 2.0, "aimMode": 0.0, "output": -6.0, "split": 1.0}
+COMMAND_LINE = {"output": -6.0, "source": 1.0, "ride": 70.0}
 SET_ARGS = ["ride=80", "source=Vocal", "character=Forward", "aimMode=Off", "output=-6", "split=on"]
 
 
-def write_state_dir(state_file, folder):
+def write_state_dir(state_file, folder, port_values):
     os.makedirs(folder, exist_ok=True)
     pre = ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n")
@@ -37,43 +40,39 @@ def write_state_dir(state_file, folder):
     with open(state_file, "rb") as f:
         data = f.read()
     with open(os.path.join(folder, "state.ttl"), "w") as f:
-        f.write(pre + f"<>\n\tlv2:appliesTo <{URI}> ;\n\ta pset:Preset ;\n\tstate:state [\n"
+        ports = " , ".join(f"[\n\t\tlv2:symbol \"{k}\" ;\n\t\tpset:value {v:g}\n\t]" for k, v in sorted(port_values.items()))
+        f.write(pre + f"<>\n\tlv2:appliesTo <{URI}> ;\n\ta pset:Preset ;\n\tlv2:port {ports} ;\n\tstate:state [\n"
                 f"\t\t<{URI}:StateString> \"{juce_b64(data)}\"\n\t] .\n")
 
 
-def told_values(dump):
-    """Last value of each property in the plug-in's patch:Set messages jalv printed."""
-    values = {}
-    for block in dump.split("## Plugin => UI")[1:]:
-        m = re.search(r"a patch:Set ;\s*patch:property <" + re.escape(URI) + r":(\w+)> ;\s*patch:value \"([^\"]+)\"", block)
-        if m:
-            values[m.group(1)] = float(m.group(2))
-    return values
+def shown_values(log):
+    """The values of jalv's last `controls` listing ("symbol = value" lines; later ones win)."""
+    return {m.group(1): float(m.group(2)) for m in re.finditer(r"^(?:> )*(\w+) = (-?[0-9.]+)$", log, re.M)}
 
 
-def run_jalv(work, env, extra, seconds=8):
+def run_jalv(work, env, extra, seconds=5):
+    """jalv's console with the given options; after `seconds` it is asked for its controls."""
     log = os.path.join(work, "jalv-%d.log" % len(os.listdir(work)))
     with open(log, "w") as out:
-        p = subprocess.Popen(["jalv.gtk3", "-g", "-d", "-n", "gwvalues", "-x"] + extra + [URI],
-                             stdout=out, stderr=subprocess.STDOUT, env=env, start_new_session=True)
+        p = subprocess.Popen(["jalv", "-n", "gwvalues", "-x"] + extra + [URI], stdin=subprocess.PIPE,
+                             stdout=out, stderr=subprocess.STDOUT, env=env, start_new_session=True, text=True)
         try:
             time.sleep(seconds)
-        finally:
-            os.killpg(p.pid, signal.SIGTERM)
-            try:
-                p.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(p.pid, signal.SIGKILL)
-                p.wait()
+            p.stdin.write("controls\n")
+            p.stdin.flush()
+            time.sleep(1.0)
+            p.stdin.close()
+            p.wait(timeout=10)
+        except (subprocess.TimeoutExpired, BrokenPipeError):
+            os.killpg(p.pid, signal.SIGKILL)
+            p.wait()
     with open(log, errors="replace") as f:
         return f.read()
 
 
 def main():
     bundle, host, take_script = (os.path.abspath(a) for a in sys.argv[1:4])
-    if not os.environ.get("DISPLAY"):
-        sys.exit("needs a display: run under scripts/with-xvfb.sh")
-    for tool in ("jackd", "jack_lsp", "jalv.gtk3"):
+    for tool in ("jackd", "jack_lsp", "jalv"):
         if shutil.which(tool) is None:
             sys.exit(f"missing {tool} (scripts/setup.sh installs it)")
     work = tempfile.mkdtemp(prefix="gw-jalv-values.")
@@ -103,18 +102,20 @@ def main():
         for s in SET_ARGS:
             args += ["--set", s]
         subprocess.run(args, env=env, capture_output=True, check=True)
-        write_state_dir(state, os.path.join(work, "statedir"))
+        saved = dict(defaults, **SETS)
+        write_state_dir(state, os.path.join(work, "statedir"), saved)
 
+        command_line = [a for k, v in sorted(COMMAND_LINE.items()) for a in ("-c", f"{k}={v:g}")]
         for what, extra, expected in (("after loading", [], defaults),
-                                      ("after loading a saved state", ["-l", os.path.join(work, "statedir")],
-                                       dict(defaults, **SETS))):
-            told = told_values(run_jalv(logs, env, extra))
-            print(f"jalv {what}: " + " ".join(f"{k}={v:g}" for k, v in sorted(told.items())))
+                                      ("after values on the command line", command_line, dict(defaults, **COMMAND_LINE)),
+                                      ("after loading a saved state", ["-l", os.path.join(work, "statedir")], saved)):
+            shown = shown_values(run_jalv(logs, env, extra))
+            print(f"jalv {what}: " + " ".join(f"{k}={v:g}" for k, v in sorted(shown.items())))
             for pid, value in expected.items():
-                if pid not in told:
-                    failures.append(f"{what}: jalv was never told {pid}")
-                elif abs(told[pid] - value) > 1e-4:
-                    failures.append(f"{what}: jalv holds {pid}={told[pid]:g}, the processor {value:g}")
+                if pid not in shown:
+                    failures.append(f"{what}: jalv shows no {pid}")
+                elif abs(shown[pid] - value) > 1e-4:
+                    failures.append(f"{what}: jalv shows {pid}={shown[pid]:g}, the processor {value:g}")
     finally:
         jackd.terminate()
         jackd.wait()
@@ -126,7 +127,8 @@ def main():
     if failures:
         print("FAILED:\n  " + "\n  ".join(failures))
         sys.exit(1)
-    print("passed: jalv holds the processor's values after loading the plug-in and after loading a saved state")
+    print("passed: jalv shows the processor's values after loading the plug-in, after values on its command line "
+          "and after loading a saved state")
 
 
 if __name__ == "__main__":
