@@ -109,23 +109,6 @@ bool GainwrightProcessor::isBusesLayoutSupported (const BusesLayout& layouts) co
 void GainwrightProcessor::timerCallback()
 {
     messageThreadTick();
-    announceValuesOnce();
-}
-
-// An LV2 host learns a parameter's value only from the plug-in's patch:Set messages, and JUCE's
-// LV2 wrapper sends one only when a value changes on the plug-in's side: a host that has just
-// loaded the plug-in would show nothing (or 0) for values that never changed. Once blocks run
-// (the wrapper forwards what it is told in its next block), every value is told once; later
-// changes on the plug-in's side, a restored state's included, are told by the wrapper itself.
-// Other formats ask the processor for values, so they are left alone (in VST3 a notification
-// would count as the user's edit).
-void GainwrightProcessor::announceValuesOnce()
-{
-    if (valuesAnnounced || wrapperType != wrapperType_LV2 || blockCounter.load() == 0)
-        return;
-    valuesAnnounced = true;
-    for (auto* p : getParameters())
-        p->sendValueChangedMessageToListeners (p->getValue());
 }
 
 void GainwrightProcessor::prepareToPlay (double sampleRate, int)

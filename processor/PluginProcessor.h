@@ -273,9 +273,6 @@ public:
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
-    /** Tells an LV2 host every parameter's value once blocks run (message thread). */
-    void announceValuesOnce();
-    bool valuesAnnounced = false; // message thread
 
     /** The block's place on the timeline from the play head, carried on when the host gives none. */
     gw::GainwrightEngine::BlockInfo readPlayHead (int numSamples) noexcept;
