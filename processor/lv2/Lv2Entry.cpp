@@ -315,6 +315,10 @@ struct WindowLink
     Instance* plugin = nullptr;
     std::array<uint32_t, parameterCount> written {};
     bool caughtUp = false;
+    // What the host says its ports hold (its port events): a value they already hold is not
+    // written again, which a host could take for the user touching the control.
+    std::array<float, parameterCount> shown {};
+    std::array<bool, parameterCount> shownKnown {};
 };
 
 std::mutex windowsLock;
@@ -339,6 +343,10 @@ void writeProcessorChanges (WindowLink& link)
             continue;
         link.written[i] = changes;
         const float value = sync.value (i);
+        if (link.shownKnown[i] && link.shown[i] == value)
+            continue;
+        link.shown[i] = value;
+        link.shownKnown[i] = true;
         link.write (link.controller, firstParameterPort + static_cast<uint32_t> (i), sizeof (float), 0, &value);
     }
     link.caughtUp = true;
@@ -382,6 +390,17 @@ void cleanupWindow (LV2UI_Handle h)
 
 void windowPortEvent (LV2UI_Handle h, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
 {
+    if (format == 0 && size == sizeof (float) && buffer != nullptr && port >= firstParameterPort
+        && port < firstParameterPort + parameterCount)
+    {
+        const std::scoped_lock lock (windowsLock);
+        if (const auto it = windows().find (h); it != windows().end())
+        {
+            const auto i = port - firstParameterPort;
+            std::memcpy (&it->second.shown[i], buffer, sizeof (float));
+            it->second.shownKnown[i] = true;
+        }
+    }
     juce_lv2ui_descriptor (0)->port_event (h, port, size, format, buffer);
 }
 

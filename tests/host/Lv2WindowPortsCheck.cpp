@@ -130,6 +130,8 @@ public:
 
     float& control (const std::string& symbol) { return controls.at (portOf (symbol)); }
 
+    float declaredDefault (const std::string& symbol) const { return defaults.at (portOf (symbol)); }
+
     /** One block: the window's writes land on the ports first, as a host applies them. */
     void run()
     {
@@ -208,6 +210,9 @@ public:
         window = windowDescriptor->instantiate (windowDescriptor, pluginUri, bundle, write, this, &widget, windowFeatures.data());
         lilv_free (bundle);
         windowIdle = static_cast<const LV2UI_Idle_Interface*> (windowDescriptor->extension_data (LV2_UI__idleInterface));
+        // Hosts tell a new window what its control ports hold.
+        for (uint32_t port = 0; window != nullptr && port < controls.size(); ++port)
+            windowDescriptor->port_event (window, port, sizeof (float), 0, &controls[port]);
         return window != nullptr && windowIdle != nullptr;
     }
 
@@ -267,6 +272,7 @@ private:
         audio.assign (n, std::vector<float> (blockSize, 0.0f));
         std::vector<float> mins (n), maxs (n), defs (n);
         lilv_plugin_get_port_ranges_float (plugin, mins.data(), maxs.data(), defs.data());
+        defaults = defs;
         LilvNode* audioClass = lilv_new_uri (world, LV2_CORE__AudioPort);
         LilvNode* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
         LilvNode* inputClass = lilv_new_uri (world, LV2_CORE__InputPort);
@@ -297,7 +303,7 @@ private:
     std::vector<LV2_Options_Option> options;
     LV2_Feature mapFeature {}, optionsFeature {}, boundedFeature {}, instanceFeature {}, parentFeature {}, idleFeature {};
     std::vector<const LV2_Feature*> features, windowFeatures;
-    std::vector<float> controls;
+    std::vector<float> controls, defaults;
     std::vector<std::vector<float>> audio;
     std::vector<uint64_t> eventsIn = std::vector<uint64_t> (eventBytes / 8), eventsOut = std::vector<uint64_t> (eventBytes / 8);
     std::vector<std::pair<uint32_t, float>> pendingWrites;
@@ -331,6 +337,9 @@ TEST (Lv2WindowPorts, TheWindowTellsTheHostWhatTheProcessorHolds)
     ASSERT_TRUE (host.openWindow());
     host.runFor (200);
     expectPortsHold (host, args.valuesA, "once the window is open");
+    // Only the ports that did not hold the processor's value were written, each once.
+    for (const auto& [symbol, value] : args.valuesA)
+        EXPECT_EQ (host.writesByPort[host.portOf (symbol)], value == host.declaredDefault (symbol) ? 0 : 1) << symbol;
     // The window's writes came back to the processor as port values: no change to its state.
     EXPECT_EQ (host.save(), stateA) << "the window's writes changed the processor";
 
