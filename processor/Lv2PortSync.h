@@ -26,8 +26,6 @@ public:
     /** One entry a parameter, in port order: the value the port holds before the host sets it. */
     explicit PortSync (const std::vector<float>& declaredDefaults);
 
-    std::size_t size() const noexcept { return count; }
-
     /** Calls `tell (index, value)` for each port whose value the host changed since the last
         block. A port starts at its declared default, so a host that never touches it leaves a
         restored state's value alone. A port that only repeats what the processor lately told

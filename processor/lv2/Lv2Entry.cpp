@@ -123,7 +123,7 @@ struct Instance
     const LV2_Atom_Sequence* hostEvents = nullptr;
     LV2_Atom_Sequence* hostOutput = nullptr;
     std::vector<uint64_t> events; // 8-byte aligned, as atoms are
-    std::atomic<uint64_t> blocksRun { 0 };
+    std::atomic<bool> hasRun { false };
 
     Instance (const LV2_Descriptor* juceIn, LV2_Handle innerIn, const LV2_URID_Map& map, std::size_t hostSize)
         : juce (juceIn), inner (innerIn), urids (map),
@@ -252,7 +252,7 @@ struct Instance
         prepareEvents();
         juce->run (inner, frames);
         takeProcessorValues();
-        blocksRun.fetch_add (1, std::memory_order_release);
+        hasRun.store (true, std::memory_order_release);
     }
 };
 
@@ -328,12 +328,20 @@ std::map<LV2UI_Handle, WindowLink>& windows()
     return links;
 }
 
-/** Writes to the ports what the processor changed since the window last looked; the first time
-    after blocks have run (the host's own port values have reached the processor by then), every
-    value, so that a host that restored a state without port values shows the state's. */
-void writeProcessorChanges (WindowLink& link)
+struct PortWrite
 {
-    if (link.plugin == nullptr || link.write == nullptr || link.plugin->blocksRun.load (std::memory_order_acquire) == 0)
+    uint32_t port;
+    float value;
+};
+using PortWrites = std::vector<PortWrite>;
+
+/** What to write to the ports: what the processor changed since the window last looked; the
+    first time after blocks have run (the host's own port values have reached the processor by
+    then), every value, so that a host that restored a state without port values shows the
+    state's. A value the host already shows is left out. */
+void collectProcessorChanges (WindowLink& link, PortWrites& writes)
+{
+    if (link.plugin == nullptr || link.write == nullptr || ! link.plugin->hasRun.load (std::memory_order_acquire))
         return;
     auto& sync = link.plugin->sync;
     for (std::size_t i = 0; i < parameterCount; ++i)
@@ -347,7 +355,7 @@ void writeProcessorChanges (WindowLink& link)
             continue;
         link.shown[i] = value;
         link.shownKnown[i] = true;
-        link.write (link.controller, firstParameterPort + static_cast<uint32_t> (i), sizeof (float), 0, &value);
+        writes.push_back ({ firstParameterPort + static_cast<uint32_t> (i), value });
     }
     link.caughtUp = true;
 }
@@ -408,10 +416,22 @@ int windowIdle (LV2UI_Handle h)
 {
     static const auto* juceIdle = static_cast<const LV2UI_Idle_Interface*> (juce_lv2ui_descriptor (0)->extension_data (LV2_UI__idleInterface));
     const int result = juceIdle != nullptr ? juceIdle->idle (h) : 0;
-    const std::scoped_lock lock (windowsLock);
-    const auto it = windows().find (h);
-    if (it != windows().end())
-        writeProcessorChanges (it->second);
+    // The host is called back only after the lock is let go: its write function may well tell
+    // the window the port's new value straight away.
+    PortWrites writes;
+    LV2UI_Write_Function write = nullptr;
+    LV2UI_Controller controller = nullptr;
+    {
+        const std::scoped_lock lock (windowsLock);
+        const auto it = windows().find (h);
+        if (it == windows().end())
+            return result;
+        collectProcessorChanges (it->second, writes);
+        write = it->second.write;
+        controller = it->second.controller;
+    }
+    for (const auto& w : writes)
+        write (controller, w.port, sizeof (float), 0, &w.value);
     return result;
 }
 

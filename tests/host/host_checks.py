@@ -521,6 +521,10 @@ def refused_states(ctx, good):
         (write("tail.state", whole[:-40]), "it is cut short"),
         # Wrapped whole, but the document inside ends half way: only the processor can tell.
         (write("rewrapped.state", make_state_block(document[:len(document) // 2])), "damaged"),
+        # Text the framework's parser must never see: nested deeper than its stack allows, or
+        # with an instruction it loops over for ever.
+        (write("deep.state", make_state_block("<Gainwright>" + "<a>" * 200000)), "nests deeper"),
+        (write("loop.state", make_state_block("<Gainwright><?p x?>text</Gainwright>")), "damaged"),
     ]
 
 

@@ -7,9 +7,8 @@
 namespace host
 {
 /** The units an LV2 bundle's description gives its parameters (`units:unit units:pc` or
-    `units:db` in dsp.ttl), keyed by the parameter IDs JUCE's LV2 hosting reports ("sym:" + a
-    control port's symbol, "des:" + a property's URI). JUCE's hosting shows a bare number and
-    drops the unit. */
+    `units:db` in dsp.ttl), keyed by the parameter IDs JUCE's LV2 hosting reports ("sym:" + the
+    control port's symbol). JUCE's hosting shows a bare number and drops the unit. */
 std::map<juce::String, juce::String> lv2UnitsOfBundle (const juce::File& bundle);
 
 /** A plain value written as the processor writes it for that unit (the percent and decibel

@@ -212,7 +212,7 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, host::WavInput& in)
     // project is refused here rather than played as if it had loaded.
     if (const auto why = host::stateProblem (state); why.isNotEmpty())
     {
-        fail (host::refusedStateMessage (c.stateIn, state));
+        fail (host::refusedStateMessage (c.stateIn, state, why));
         return 1;
     }
     juce::MemoryBlock current;

@@ -1,6 +1,7 @@
 #include "StateFile.h"
 
 #include "CommandLine.h"
+#include "processor/StateTextCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,6 +38,20 @@ juce::String stateProblem (const juce::MemoryBlock& data)
     if (declared > data.getSize() - headerBytes)
         return "it is cut short (its document should have " + juce::String ((juce::int64) declared) + " bytes, the file holds "
              + juce::String ((juce::int64) (data.getSize() - headerBytes)) + ")";
+    // The framework's parser sees only text the processor's own check lets through: deeper text
+    // would take it past the end of the stack, some instructions round a loop for ever.
+    const auto* text = bytes + headerBytes;
+    switch (gw::statetext::check (text, strnlen (text, data.getSize() - headerBytes)))
+    {
+        case gw::statetext::Verdict::readable:
+            break;
+        case gw::statetext::Verdict::tooDeep:
+            return "its document nests deeper than any project state does";
+        case gw::statetext::Verdict::tooManyAttributes:
+            return "its document has more attributes on one element than any project state has";
+        case gw::statetext::Verdict::unsupported:
+            return "its document is damaged (it holds XML no project state holds)";
+    }
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
     if (xml == nullptr)
         return "its document is damaged (not readable XML)";
@@ -45,9 +60,10 @@ juce::String stateProblem (const juce::MemoryBlock& data)
     return {};
 }
 
-juce::String refusedStateMessage (const juce::String& path, const juce::MemoryBlock& data)
+juce::String refusedStateMessage (const juce::String& path, const juce::MemoryBlock& data, juce::String why)
 {
-    auto why = stateProblem (data);
+    if (why.isEmpty())
+        why = stateProblem (data);
     if (why.isEmpty())
         why = "its project document is damaged or cut short";
     return "the processor refused the state in " + path + " (" + juce::String ((juce::int64) data.getSize())

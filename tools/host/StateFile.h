@@ -12,6 +12,6 @@ bool readStateFile (const juce::String& path, juce::MemoryBlock& data, juce::Str
     (the processor may still refuse a damaged or cut-short document). */
 juce::String stateProblem (const juce::MemoryBlock& data);
 
-/** The message for a state the processor refused. */
-juce::String refusedStateMessage (const juce::String& path, const juce::MemoryBlock& data);
+/** The message for a state the processor refused, giving `why` (found by stateProblem if empty). */
+juce::String refusedStateMessage (const juce::String& path, const juce::MemoryBlock& data, juce::String why = {});
 } // namespace host

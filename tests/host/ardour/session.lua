@@ -34,12 +34,10 @@ local function inserts()
 end
 
 -- Plug-in controls are named by the parameter's name (an LV2 port's name, a VST3 parameter's).
-local function short(name) return name end
-
 local function dump_values(tag)
   for _, x in ipairs(inserts()) do
     local v = {}
-    for _, c in ipairs(controls(x.pi)) do v[#v + 1] = string.format("%s=%g", short(c:name()):gsub(" ", "_"), c:get_value()) end
+    for _, c in ipairs(controls(x.pi)) do v[#v + 1] = string.format("%s=%g", c:name():gsub(" ", "_"), c:get_value()) end
     say("VALUE " .. tag .. " " .. x.t:name() .. " " .. table.concat(v, " "))
   end
 end
@@ -86,7 +84,7 @@ if MODE == "make" then
   local sets = { Ride = 80, Source = 1, Character = 2, Aim = 0, ["Split Boost/Cut"] = 1 }
   for _, name in ipairs({ "Mono", "Stereo" }) do
     for _, c in ipairs(controls(tracks[name]:nth_plugin(0):to_insert())) do
-      local value = sets[short(c:name())]
+      local value = sets[c:name()]
       if value then c:set_value(value, NG) end
     end
   end
