@@ -157,6 +157,8 @@ public:
     /** setStateInformation without its closing rebuild (ProjectState.cpp), so the load can be
         measured on its own; caller holds editLock. False when the block fails the wrapper test. */
     bool restoreState (const void* data, int sizeInBytes);
+    /** setStateInformation, saying whether the state was taken (a refused one changes nothing). */
+    bool loadState (const void* data, int sizeInBytes); // ProjectState.cpp
 
     // ---- listening state machine (Listening.cpp) ----------------------------------------
     void pressAnalyze();

@@ -595,9 +595,16 @@ void GainwrightProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void GainwrightProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    loadState (data, sizeInBytes);
+}
+
+bool GainwrightProcessor::loadState (const void* data, int sizeInBytes)
+{
     const FairLock::ScopedPriority lock (editLock);
-    if (restoreState (data, sizeInBytes))
-        rebuildNow();
+    if (! restoreState (data, sizeInBytes))
+        return false;
+    rebuildNow();
+    return true;
 }
 
 bool GainwrightProcessor::restoreState (const void* data, int sizeInBytes)

@@ -734,16 +734,26 @@ def case_binary(ctx, plugin):
         check("Analyze" in p.stderr, command + " --plugin: " + p.stderr)
 
 
+def check_values_through(ctx, plugin, take, state, sets, expected):
+    """Plays the project through the binary with the values set, and finds every (id, value) of
+    `expected` in the state it gives back."""
+    back = ctx.path("set.state")
+    args = [a for s in sets for a in ("--set", s)]
+    ctx.run("play", take, ctx.path("set.wav"), "--state-in", state, "--state-out", back, "--speed", "0", *args,
+            "--plugin", plugin)
+    with open(back, "rb") as f:
+        text = f.read().decode("utf-8", "replace")
+    for param, value in expected:
+        check('id="%s" value="%s"' % (param, value) in text,
+              "%s=%s is not in the state played through %s" % (param, value, os.path.basename(plugin)))
+
+
 def case_vst3(ctx):
     case_binary(ctx, ctx.vst3)
     # Values through the binary: texts it reads back the same way, numbers as written.
-    take, state, back = ctx.take(), ctx.path("project.state"), ctx.path("set.state")
-    ctx.run("play", take, ctx.path("set.wav"), "--state-in", state, "--state-out", back, "--speed", "0",
-            "--set", "Source=Vocal", "--set", "Split Boost/Cut=on", "--plugin", ctx.vst3)
-    with open(back, "rb") as f:
-        text = f.read().decode("utf-8", "replace")
-    for param, value in (("source", "1.0"), ("split", "1.0")):
-        check('id="%s" value="%s"' % (param, value) in text, "%s did not reach the state through the VST3" % param)
+    take, state = ctx.take(), ctx.path("project.state")
+    check_values_through(ctx, ctx.vst3, take, state, ("Source=Vocal", "Split Boost/Cut=on"),
+                         (("source", "1.0"), ("split", "1.0")))
     # Paths that hold no plug-in are refused with a reason, never loaded.
     not_a_plugin = ctx.path("notes.txt")
     with open(not_a_plugin, "w") as f:
@@ -761,15 +771,10 @@ def case_lv2(ctx):
     case_binary(ctx, ctx.lv2)
     # Values set through the LV2's control ports reach the processor (and its state) over a
     # loaded project; the values a port was never given are the project's.
-    take, state, back = ctx.take(), ctx.path("project.state"), ctx.path("set.state")
+    take, state = ctx.take(), ctx.path("project.state")
     ride(ctx, take, ctx.path("preset.wav"), "--state-out", state, "--set", "Ride=70", "--set", "Character=Natural")
-    ctx.run("play", take, ctx.path("set.wav"), "--state-in", state, "--state-out", back, "--speed", "0",
-            "--set", "Source=Vocal", "--set", "Split Boost/Cut=on", "--set", "Output=-6", "--plugin", ctx.lv2)
-    with open(back, "rb") as f:
-        text = f.read().decode("utf-8", "replace")
-    for param, value in (("source", "1.0"), ("split", "1.0"), ("output", "-6.0"), ("ride", "70.0"), ("character", "0.0")):
-        check('id="%s" value="%s"' % (param, value) in text, "%s=%s is not in the state played through the LV2" % (param, value))
-
+    check_values_through(ctx, ctx.lv2, take, state, ("Source=Vocal", "Split Boost/Cut=on", "Output=-6"),
+                         (("source", "1.0"), ("split", "1.0"), ("output", "-6.0"), ("ride", "70.0"), ("character", "0.0")))
 
 CASES = {
     "take": case_take,

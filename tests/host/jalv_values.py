@@ -92,6 +92,8 @@ def main():
             if subprocess.run(["jack_lsp"], env=env, capture_output=True).returncode == 0:
                 break
             time.sleep(0.1)
+        else:
+            sys.exit("the JACK server did not start")
 
         params = subprocess.run([host, "params"], env=env, capture_output=True, text=True, check=True).stdout
         defaults = {line.split("\t")[0]: float(line.split("\t")[2]) for line in params.splitlines() if line.strip()}

@@ -75,14 +75,7 @@ bool loadState (GainwrightProcessor& p, const juce::String& path)
         fail (error);
         return false;
     }
-    bool accepted = false;
-    {
-        const GainwrightProcessor::FairLock::ScopedPriority lock (p.editLock);
-        accepted = p.restoreState (data.getData(), (int) data.getSize());
-        if (accepted)
-            p.rebuildNow();
-    }
-    if (! accepted)
+    if (! p.loadState (data.getData(), (int) data.getSize()))
     {
         fail (refusedStateMessage (path, data));
         return false;
