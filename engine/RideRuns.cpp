@@ -11,6 +11,17 @@ namespace
 {
 constexpr double ln10Over20 = 0.11512925464970229;
 
+/** One sample of the one-pole glide toward `target`. Toward unity it snaps to 1 once within
+    `epsilon` or stuck (single precision stalls short of the target). */
+inline float stepOnce (float gain, float target, float coefficient, float epsilon) noexcept
+{
+    const float before = gain;
+    gain += (target - gain) * coefficient;
+    if (target == 1.0f && (std::fabs (gain - 1.0f) < epsilon || gain == before))
+        return 1.0f;
+    return gain;
+}
+
 // Largest error of the quadratic through three exact gains of a run, relative to the gain (a bound:
 // the error met in practice is far below it). The step-by-step one-pole in single precision stalls
 // up to some 3e-6 short of its target, so with this the result stays within 1e-5 of it.
@@ -171,10 +182,7 @@ void RideRuns::stepTowardUnity (float& gain, float epsilon, int n, float* gains)
     int k = 0;
     for (; k < n && gain != 1.0f; ++k)
     {
-        const float before = gain;
-        gain += (1.0f - gain) * coefficient;
-        if (std::fabs (gain - 1.0f) < epsilon || gain == before)
-            gain = 1.0f;
+        gain = stepOnce (gain, 1.0f, coefficient, epsilon);
         gains[k] = gain;
     }
     std::fill (gains + k, gains + n, 1.0f);
@@ -255,11 +263,7 @@ float RideRuns::ride (const Stretch& s, std::int64_t p, int n, std::int32_t& cro
                 // Too short for a curve through three nodes: the per-sample step.
                 bool zero = false;
                 const float db = dbAt (s, at, crossfadePosition, zero) * s.weight;
-                const float target = dbToLinear (db);
-                const float before = gain;
-                gain += (target - gain) * coefficient;
-                if (target == 1.0f && (std::fabs (gain - 1.0f) < 1e-7f || gain == before))
-                    gain = 1.0f;
+                gain = stepOnce (gain, dbToLinear (db), coefficient, 1e-7f);
                 gains[i] = gain;
                 done = 1;
             }
@@ -303,11 +307,7 @@ float RideRuns::rideFading (const Stretch& s, std::int64_t p, int n, StaleGuard&
         if (crossfadePosition < s.crossfadeLength)
             ++crossfadePosition;
 
-        const float target = dbToLinear (g);
-        const float before = gain;
-        gain += (target - gain) * coefficient;
-        if (target == 1.0f && (std::fabs (gain - 1.0f) < epsilon || gain == before))
-            gain = 1.0f;
+        gain = stepOnce (gain, dbToLinear (g), coefficient, epsilon);
         gains[i] = gain;
     }
     return g;
