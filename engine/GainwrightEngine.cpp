@@ -336,6 +336,14 @@ void GainwrightEngine::applyTrims (std::int64_t p, int n, float* gains, const fl
 
 void GainwrightEngine::publishCurve (std::shared_ptr<const GainCurve> curve)
 {
+    // The audio thread reads curves through their span tables only: one assembled without them
+    // gets them here, on the message thread.
+    if (curve != nullptr && ! curve->spansIndexed)
+    {
+        auto indexed = std::make_shared<GainCurve> (*curve);
+        indexed->indexSpans();
+        curve = std::move (indexed);
+    }
     currentCurve.exchange (curve.get());
     const std::uint64_t old = generation.fetch_add (1);
     for (auto& owned : retireList)

@@ -69,28 +69,19 @@ void RideRuns::handOver() noexcept
 
 float RideRuns::dbAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& zero) noexcept
 {
-    // A curve assembled without its span tables is read the plain way.
-    const bool indexed = s.curve->spansIndexed;
-    if (indexed)
-        s.curve->seek (p, lastCursor);
-    zero = indexed ? s.curve->inZeroRangeAt (lastCursor) : s.curve->inZeroRange (p);
+    // Published curves always carry their span tables (publishCurve sees to it).
+    s.curve->seek (p, lastCursor);
+    zero = s.curve->inZeroRangeAt (lastCursor);
     if (zero)
         return 0.0f;
-    float g = indexed ? (float) s.curve->valueAt (lastCursor) : s.curve->gainDbAt (p);
+    float g = (float) s.curve->valueAt (lastCursor);
     if (crossfadePosition < s.crossfadeLength)
     {
         float gp = 0.0f;
         if (s.previous != nullptr)
         {
-            if (s.previous->spansIndexed)
-            {
-                s.previous->seek (p, previousCursor);
-                gp = (float) s.previous->valueAt (previousCursor);
-            }
-            else
-            {
-                gp = s.previous->gainDbAt (p);
-            }
+            s.previous->seek (p, previousCursor);
+            gp = (float) s.previous->valueAt (previousCursor);
         }
         g = gp + (g - gp) * (float) crossfadePosition / (float) s.crossfadeLength;
     }
@@ -124,13 +115,6 @@ std::int64_t RideRuns::runAt (const Stretch& s, std::int64_t p, std::int32_t cro
         return untilFurtherNotice;
 
     const bool crossfading = crossfadePosition < s.crossfadeLength;
-    const bool indexed = s.curve->spansIndexed && (! crossfading || s.previous == nullptr || s.previous->spansIndexed);
-    if (! indexed)
-    {
-        unity = false;
-        return 1;
-    }
-
     s.curve->seek (p, lastCursor);
     const auto piece = s.curve->pieceAt (lastCursor);
     if (piece.zero)

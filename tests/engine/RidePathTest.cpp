@@ -373,3 +373,21 @@ TEST (CurveHandOver, StressPublishWhileProcessing)
     EXPECT_FALSE (outOfRange.load());
     EXPECT_LE (engine.retiredCount(), 3u);
 }
+
+TEST (RidePath, ACurveAssembledWithoutSpanTablesRidesAsItsIndexedCopy)
+{
+    // The audio thread reads only span tables; a curve published without them gets them.
+    const auto indexed = flatCurve (4.5f);
+    auto bare = std::make_shared<gw::GainCurve> (*indexed);
+    bare->spansIndexed = false;
+    bare->spanRegions.clear();
+    bare->zeroReach.clear();
+    bare->chorusSpans.clear();
+    bare->chorusReach.clear();
+    Rig a, b;
+    a.engine.publishCurve (indexed);
+    b.engine.publishCurve (bare);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (a.block (480), b.block (480)) << "block " << i;
+    EXPECT_NEAR (b.gainAtEnd(), toLinear (4.5), 1e-3);
+}
