@@ -151,6 +151,37 @@ TEST (StyleFileDamage, ALockHeldByAnotherProcessIsWaitedFor)
     holder.waitForProcessToFinish (5000);
 }
 
+TEST (StyleFileDamage, ALockHeldOnAndOnIsGivenUpWithinASecond)
+{
+    // A writer stopped while it holds the lock must not freeze the host's message thread: the
+    // write fails (and is tried again later) instead.
+    StyleFolder f;
+    const auto lockPath = f.folder.getChildFile ("style.lock");
+    const auto held = f.folder.getChildFile ("held");
+    const auto script = "import fcntl, time, sys\n"
+                        "f = open(sys.argv[1], 'a+')\n"
+                        "fcntl.lockf(f, fcntl.LOCK_EX)\n"
+                        "open(sys.argv[2], 'w').close()\n"
+                        "time.sleep(30)\n";
+    juce::ChildProcess holder;
+    ASSERT_TRUE (holder.start (juce::StringArray { "python3", "-c", script, lockPath.getFullPathName(), held.getFullPathName() }, 0));
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+    while (! held.exists() && juce::Time::getMillisecondCounter() < giveUpAt)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (held.exists());
+
+    const LockAt lockAt (lockPath);
+    const auto started = juce::Time::getMillisecondCounter();
+    {
+        const gw::stylefile::ScopedWriteLock lock;
+        EXPECT_FALSE (lock.held());
+    }
+    const auto waited = juce::Time::getMillisecondCounter() - started;
+    EXPECT_GE (waited, 900u);
+    EXPECT_LT (waited, 5000u);
+    holder.kill();
+}
+
 TEST (StyleFileDamage, StaleTemporaryFilesAreRemovedAtTheNextWrite)
 {
     StyleFolder f;
