@@ -18,9 +18,10 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${GW_JOBS:-$(nproc)}"
-# The suites built and run under the sanitizers (their labels, and the host checks).
-SANITIZE_SUITES='engine\|plugin\|editor\|updater'
+# The labels run under the sanitizers; a suite's label is its name, so the suites built are the
+# words of the pattern (the host checks need gainwright-host, always built).
 SANITIZE_LABELS="${GW_SANITIZE_LABELS:-^(engine|plugin|editor|updater|host)$}"
+SANITIZE_SUITES="$(grep -o '[a-z0-9]\+' <<<"$SANITIZE_LABELS" | paste -sd'|' | sed 's/|/\\|/g')"
 started=$(date +%s)
 
 # ---- stages and the summary -----------------------------------------------------------------
