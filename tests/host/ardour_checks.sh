@@ -28,24 +28,10 @@ for tool in jackd jack_lsp ardour7-lua ardour7-export sox; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/gw-ardour.XXXXXX")"
-pids=()
-source "$(dirname "${BASH_SOURCE[0]}")/started.sh"
-cleanup() {
-    stop_started
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAILED: $*"
-    for log in "$work"/*.log; do [ -f "$log" ] && { echo "--- $(basename "$log")"; grep -v call-slot "$log" | tail -15; }; done
-    exit 1
-}
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-export GW_SETTINGS_FILE="$work/home/settings.json" GW_STYLE_FILE="$work/home/style.json"
+session_name=ardour
+log_skip=call-slot
+source "$(dirname "${BASH_SOURCE[0]}")/jack_session.sh"
 export LV2_PATH="$work/lv2" VST3_PATH="$work/home/.vst3"
-export JACK_DEFAULT_SERVER="gw-ardour-$$" JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
 # JUCE in the plug-ins opens the X display ":0.0" when DISPLAY is unset; a display nobody serves
 # keeps them off any X server that happens to run here (and off its going away mid-test).
 export DISPLAY=":$((7000 + $$ % 1000))"
@@ -80,10 +66,7 @@ export GW_VST3_ID
     || fail "gainwright-host ride failed"
 export GW_SECS="$(sox --i -D "$work/take.wav" | awk '{printf "%d", $1 + 1}')"
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || fail "the JACK server did not start"
+start_jack
 
 ardour_lua() { # mode, log
     GW_MODE="$1" timeout 240 ardour7-lua -X "$here/session.lua" >"$work/$2" 2>&1
