@@ -78,13 +78,8 @@ int rideThroughPlugin (const host::CommandLine& c)
         return 2;
     }
     // Every output is checked before the analysis, which takes as long as the take.
-    juce::StringArray inputs (c.positional[0]), outputs (c.positional[1]);
-    if (c.stateIn.isNotEmpty())
-        inputs.add (c.stateIn);
-    if (c.stateOut.isNotEmpty())
-        outputs.add (c.stateOut);
     juce::String error;
-    if (const int code = host::checkOutputs (inputs, outputs, error))
+    if (const int code = host::checkOutputs (host::inputsOf (c), host::outputsOf (c), error))
     {
         host::fail (error);
         return code;

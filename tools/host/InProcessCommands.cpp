@@ -99,29 +99,6 @@ bool saveState (GainwrightProcessor& p, const juce::String& path)
     return true;
 }
 
-/** The files a command writes, checked before anything is read or played. */
-juce::StringArray outputsOf (const CommandLine& c)
-{
-    juce::StringArray outputs;
-    if (c.command == "ride" || c.command == "play")
-    {
-        outputs.add (c.positional[1]);
-        if (c.stateOut.isNotEmpty())
-            outputs.add (c.stateOut);
-    }
-    if (c.command == "plan" && c.jsonFile.isNotEmpty())
-        outputs.add (c.jsonFile);
-    return outputs;
-}
-
-juce::StringArray inputsOf (const CommandLine& c)
-{
-    juce::StringArray inputs (c.positional[0]);
-    if (c.stateIn.isNotEmpty())
-        inputs.add (c.stateIn);
-    return inputs;
-}
-
 /** Builds the processor and reads --set against it, checks the outputs, opens IN, loads
     --state-in, applies --set and prepares the transport. Returns 0, or the exit code of the
     failure: 2 for a bad command line, 1 for a file that cannot be used. */
@@ -130,15 +107,10 @@ int openSession (const CommandLine& c, Session& s)
     juce::String error;
     s.processor = std::make_unique<GainwrightProcessor>();
     std::vector<Assignment> assignments;
-    for (const auto& text : c.sets)
+    if (! parseAssignments (*s.processor, c.sets, assignments, error))
     {
-        Assignment a;
-        if (! parseAssignment (*s.processor, text, a, error))
-        {
-            fail (error);
-            return 2;
-        }
-        assignments.push_back (a);
+        fail (error);
+        return 2;
     }
     if (const int code = checkOutputs (inputsOf (c), outputsOf (c), error))
     {

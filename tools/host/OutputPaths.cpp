@@ -1,5 +1,7 @@
 #include "OutputPaths.h"
 
+#include "CommandLine.h"
+
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -102,5 +104,26 @@ int checkOutputs (const juce::StringArray& inputs, const juce::StringArray& outp
         }
     }
     return 0;
+}
+juce::StringArray outputsOf (const CommandLine& c)
+{
+    juce::StringArray outputs;
+    if (c.command == "ride" || c.command == "play")
+    {
+        outputs.add (c.positional[1]);
+        if (c.stateOut.isNotEmpty())
+            outputs.add (c.stateOut);
+    }
+    if (c.command == "plan" && c.jsonFile.isNotEmpty())
+        outputs.add (c.jsonFile);
+    return outputs;
+}
+
+juce::StringArray inputsOf (const CommandLine& c)
+{
+    juce::StringArray inputs (c.positional[0]);
+    if (c.stateIn.isNotEmpty())
+        inputs.add (c.stateIn);
+    return inputs;
 }
 } // namespace host

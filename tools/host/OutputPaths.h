@@ -12,4 +12,11 @@ namespace host
     Returns 0 when every output can be written, else the exit code with the reason in error:
     2 when the command line names one file twice (a bad command line), 1 otherwise. */
 int checkOutputs (const juce::StringArray& inputs, const juce::StringArray& outputs, juce::String& error);
+
+struct CommandLine;
+
+/** The files a command reads (IN, --state-in) and writes (OUT and --state-out of ride and play,
+    --json of plan), for checkOutputs. */
+juce::StringArray inputsOf (const CommandLine& c);
+juce::StringArray outputsOf (const CommandLine& c);
 } // namespace host

@@ -183,6 +183,19 @@ bool parseAssignment (juce::AudioProcessor& processor, const juce::String& assig
     return parseHosted (*p, key, text, out.normalised, error);
 }
 
+bool parseAssignments (juce::AudioProcessor& processor, const juce::StringArray& assignments, std::vector<Assignment>& out,
+                       juce::String& error)
+{
+    for (const auto& text : assignments)
+    {
+        Assignment a;
+        if (! parseAssignment (processor, text, a, error))
+            return false;
+        out.push_back (a);
+    }
+    return true;
+}
+
 void applyAssignment (const Assignment& a)
 {
     a.parameter->beginChangeGesture();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -29,6 +31,10 @@ struct Assignment
     in the parameter's range; a choice is one of its names (any case) or its number; a switch is
     on, off, 1 or 0. Anything else is refused with the accepted form in error, and nothing is set. */
 bool parseAssignment (juce::AudioProcessor& processor, const juce::String& assignment, Assignment& out, juce::String& error);
+
+/** Every --set in order; false at the first that does not parse, with its reason in error. */
+bool parseAssignments (juce::AudioProcessor& processor, const juce::StringArray& assignments, std::vector<Assignment>& out,
+                       juce::String& error);
 
 /** Sets the parameter as a host would, inside a change gesture. */
 void applyAssignment (const Assignment& a);

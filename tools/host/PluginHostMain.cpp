@@ -120,14 +120,6 @@ juce::String busLine (juce::AudioProcessor& p, bool input, int index)
          + (bus->isEnabled() ? "" : ", disabled");
 }
 
-juce::StringArray outputsOfPlay (const host::CommandLine& c)
-{
-    juce::StringArray outputs (c.positional[1]);
-    if (c.stateOut.isNotEmpty())
-        outputs.add (c.stateOut);
-    return outputs;
-}
-
 int runParams (Loaded& loaded)
 {
     for (const auto& line : parameterLines (loaded))
@@ -192,15 +184,10 @@ int runPlay (Loaded& loaded, const host::CommandLine& c, host::WavInput& in)
     auto& p = *loaded.instance;
     juce::String error;
     std::vector<host::Assignment> assignments;
-    for (const auto& text : c.sets)
+    if (! host::parseAssignments (p, c.sets, assignments, error))
     {
-        host::Assignment a;
-        if (! host::parseAssignment (p, text, a, error))
-        {
-            fail (error);
-            return 2;
-        }
-        assignments.push_back (a);
+        fail (error);
+        return 2;
     }
     juce::MemoryBlock state;
     if (! host::readStateFile (c.stateIn, state, error))
@@ -309,7 +296,7 @@ int main (int argc, char** argv)
             fail ("play needs --state-in F (a state saved by ride --state-out)");
             return 2;
         }
-        if (const int code = host::checkOutputs ({ c.positional[0], c.stateIn }, outputsOfPlay (c), error))
+        if (const int code = host::checkOutputs (host::inputsOf (c), host::outputsOf (c), error))
         {
             fail (error);
             return code;
