@@ -1,6 +1,7 @@
 // The guide card: its frame, the Close button and the scrolling page of sections. Layouts are
-// made afresh on every measure and paint; the guide is small enough for that to stay cheap and
-// it keeps the recorded section positions exactly those that are painted.
+// made afresh on every measure and on paint for the blocks in view (a block out of view takes the
+// height its last measure at this width gave), so the recorded section positions are exactly
+// those that are painted and scrolling lays out only what shows.
 
 #include "ui/look/GuideView.h"
 
@@ -60,12 +61,30 @@ float GuideView::run (juce::Graphics* g)
     const float entryW = std::max (textW - 150.0f, 1.0f);
     float y = 4.0f;
 
-    // Lays one block out at (x, y) and draws it when painting; returns its height.
+    // Heights measured at another width, or for other sections, do not hold.
+    const bool measuring = g == nullptr;
+    if (measuring || textW != measuredWidth)
+        blockHeights.clear();
+    const bool reuse = ! measuring && ! blockHeights.empty();
+    const auto clip = measuring ? juce::Rectangle<int>() : g->getClipBounds();
+    size_t next = 0;
+
+    // Lays one block out at (x, y) and draws it when painting; returns its height. A block out of
+    // view when painting is not laid out again.
     const auto block = [&] (const juce::String& s, float height, bool bold, int colour, float x, float width) {
+        const size_t index = next++;
+        if (reuse && index < blockHeights.size())
+        {
+            const float known = blockHeights[index];
+            if (y > (float) clip.getBottom() || y + known < (float) clip.getY())
+                return known;
+        }
         const auto layout = layoutFor (s, height, bold, theme->colour (colour), width);
         const float h = layout.getHeight();
         if (g != nullptr)
             layout.draw (*g, { x, y, width, h });
+        if (! reuse)
+            blockHeights.push_back (h);
         return h;
     };
 
@@ -85,6 +104,7 @@ float GuideView::run (juce::Graphics* g)
         sectionBottoms[i] = y;
         y += 12.0f;
     }
+    measuredWidth = textW;
     return y;
 }
 
@@ -145,7 +165,10 @@ void GuideView::sizePage()
 
 void GuideView::Page::paint (juce::Graphics& g)
 {
-    owner->run (nullptr);
+    // The section positions of the last measure at this width stand (layouts do not depend on
+    // the colours); a page not measured since it got its theme is measured first.
+    if (owner->sectionTops.size() != owner->sections.size())
+        owner->run (nullptr);
     const auto* theme = owner->theme;
     const int i = owner->highlight;
     if (theme != nullptr && i >= 0 && (size_t) i < owner->sections.size() && (size_t) i < owner->sectionTops.size())

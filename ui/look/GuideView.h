@@ -73,6 +73,9 @@ private:
     /** The page's width is the viewport's content width; its height the measured content. */
     void sizePage();
 
+    std::vector<float> blockHeights; // each block's height at measuredWidth, in layout order
+    float measuredWidth = -1.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuideView)
 };
 } // namespace gw::ui
