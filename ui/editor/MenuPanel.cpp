@@ -55,7 +55,6 @@ void GainwrightEditor::moreClicked()
     closePanels();
     if (wasOpen)
         return;
-    layoutContent();
     menuPanel.setVisible (true);
     menuPanel.toFront (false);
 }
