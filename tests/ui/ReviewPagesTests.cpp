@@ -4,6 +4,7 @@
 
 #include "ReviewTestSupport.h"
 
+#include "processor/StyleFile.h"
 #include "ui/look/TextPainters.h"
 #include "ui/review/StyleReset.h"
 
@@ -541,6 +542,43 @@ TEST_F (StyleControls, ResetKeepsACopyEmptiesTheFileAndUndoRestoresTheBase)
     // A second reset replaces the copy with the file as it stands now.
     e.resetStyleClicked();
     EXPECT_EQ (backup().loadFileAsString(), "{\"v\":1,\"songs\":{}}");
+}
+
+TEST_F (StyleControls, ResetWithoutTheFileLockLeavesTheFileAloneButTheTakeForgets)
+{
+    const juce::String old ("{\"v\":1,\"songs\":{\"another\":[[4,5],[0,0],[0,0],[0,0],[0,0],[0,0]]}}");
+    ASSERT_TRUE (styleFile().replaceWithText (old));
+    {
+        GainwrightProcessor::FairLock::Scoped hold (rig.processor->editLock);
+        rig.processor->refreshStyleBase();
+    }
+    ASSERT_EQ (rig.edits().styleSongs, 1);
+
+    // A folder where the lock file should be: the inter-process lock cannot be had.
+    const auto lockPath = rig.files.folder.getChildFile ("lock-in-the-way");
+    ASSERT_TRUE (lockPath.createDirectory());
+    const int before = rig.undoSteps();
+    struct LockAt
+    {
+        explicit LockAt (const juce::File& file) { gw::stylefile::useLockFile (file); }
+        ~LockAt() { gw::stylefile::useLockFile ({}); }
+    };
+    {
+        const LockAt lockAt (lockPath);
+        {
+            const gw::stylefile::ScopedWriteLock lock;
+            ASSERT_FALSE (lock.held());
+        }
+        e.resetStyleClicked();
+    }
+
+    EXPECT_EQ (styleFile().loadFileAsString(), old) << "not emptied without the lock";
+    EXPECT_FALSE (backup().exists()) << "nor copied";
+    EXPECT_EQ (rig.edits().styleSongs, 0) << "as after a write that failed, the take forgets all the same";
+    EXPECT_EQ (rig.edits().styleBase[0].count, 0);
+    EXPECT_EQ (rig.undoSteps(), before + 1);
+    e.undoClicked();
+    EXPECT_EQ (rig.edits().styleSongs, 1);
 }
 
 TEST (StyleReset, TheFileOperationCase)
