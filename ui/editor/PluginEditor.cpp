@@ -112,7 +112,6 @@ void GainwrightEditor::buildHeader()
     moreButton.setName ("More");
     setFlag (moreButton, "more");
     moreButton.setTooltip ("More: Light / Dark, window size, Guide, Keys, Clear analysis, Reset knobs and updates");
-    moreButton.onClick = [this] { togglePopup (menuPanel); };
     contentSurface.addAndMakeVisible (moreButton);
 
     presetButton.setName ("Preset");
@@ -120,7 +119,6 @@ void GainwrightEditor::buildHeader()
     presetButton.setTooltip ("Presets: starting points for Ride, Preserve, Range, Character and Silence, plus your "
                              "own. A dot means you changed a knob since loading it. Presets set knobs only: your "
                              "analysis, decisions and locks stay.");
-    presetButton.onClick = [this] { togglePopup (presetsPanel); };
     contentSurface.addAndMakeVisible (presetButton);
 
     presetsPanel.paintCallback = [this] (juce::Graphics& g) { paintPresetsPanel (g); };
