@@ -1,6 +1,7 @@
 #include "ui/editor/PanelTexts.h"
 
 #include "ui/look/TextPainters.h"
+#include "ui/review/PanelCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +11,6 @@ namespace panelText
 namespace
 {
 const juce::String middleDot (juce::CharPointer_UTF8 ("\xc2\xb7"));
-
-int roundedHalfEven (float v)
-{
-    return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
-}
 
 bool ridingWithNote (int status, const juce::String& statusText)
 {
@@ -159,7 +155,7 @@ const char* const cardGuide[6] = { "RIDE", "PRESERVE", "RANGE AND SEPARATE LIFT 
 juce::String characterSubtitle (float character)
 {
     static const char* const subs[3] = { "corrects clear slips only", "balanced (default)", "even and up front" };
-    return subs[juce::jlimit (0, 2, roundedHalfEven (character))];
+    return subs[juce::jlimit (0, 2, gw::ui::roundHalfEvenToInt (character))];
 }
 
 juce::String outputSubtitle (int aimMode, bool aimValid)

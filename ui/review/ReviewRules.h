@@ -28,9 +28,6 @@ const gw::Segment* selectedSegment (const gw::Plan* plan, std::int64_t startHop)
 /** The first such segment. */
 const gw::Segment* firstSegmentAt (const gw::Plan& plan, std::int64_t startHop);
 
-/** A move with a suggestion of its own (a non-number suggestion counts as one). */
-bool hasOwnMove (const gw::Segment& s);
-
 /** Start hops of the untouched moves of `plan` that look like `selected`: same direction, role,
     cause and kind, half to twice its size, equally sure, under no Lock mark and not protected. */
 std::vector<std::int64_t> similarMovesOf (const gw::Plan& plan, const std::vector<gw::LockRange>& locks,
