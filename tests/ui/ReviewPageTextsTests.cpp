@@ -124,9 +124,9 @@ TEST (ReviewPageTexts, TimesGainChipAndSureness)
         EXPECT_EQ (pageText::surenessText (c.sure).text, c.text);
         EXPECT_EQ (pageText::surenessText (c.sure).colour, c.colour) << c.text;
     }
-    EXPECT_FLOAT_EQ (pageText::sureness (move (1.0f, [] (gw::Segment& s) { s.confidence = 0.8f, s.phraseConfidence = 0.3f; })), 0.8f)
+    EXPECT_FLOAT_EQ (gw::reviewConfidence (move (1.0f, [] (gw::Segment& s) { s.confidence = 0.8f, s.phraseConfidence = 0.3f; })), 0.8f)
         << "a word move ignores its phrase's weight";
-    EXPECT_FLOAT_EQ (pageText::sureness (move (1.0f, [] (gw::Segment& s) {
+    EXPECT_FLOAT_EQ (gw::reviewConfidence (move (1.0f, [] (gw::Segment& s) {
                          s.kind = 2, s.confidence = 0.8f, s.phraseConfidence = 0.3f;
                      })),
                      0.3f);

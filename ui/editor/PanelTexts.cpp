@@ -16,12 +16,6 @@ bool ridingWithNote (int status, const juce::String& statusText)
 {
     return status == 4 && statusText != "Riding";
 }
-
-/** The smaller of a move's own confidence and, for a phrase move, its phrase's. */
-float leastConfidence (const gw::Segment& s)
-{
-    return std::min (s.confidence, s.kind == 2 ? s.phraseConfidence : 1.0f);
-}
 } // namespace
 
 double listenedSeconds (const StepState& s)
@@ -110,12 +104,11 @@ int hiddenSmallCount (const gw::Plan* plan, int filter, bool showSmall)
     int count = 0;
     for (const auto& s : plan->segments)
     {
-        const bool small = s.suggestedDb != 0.0f && std::abs (s.suggestedDb) < 0.5f;
-        if (! small || s.kind == 0 || s.decision != 0)
+        if (! gw::isSmallMove (s) || s.decision != gw::decisionKeep)
             continue;
         if (filter == 4 && s.levelSlip == 0)
             continue;
-        if (filter == 2 && leastConfidence (s) >= 0.6f)
+        if (filter == 2 && gw::reviewConfidence (s) >= gw::unsureBelow)
             continue;
         ++count;
     }

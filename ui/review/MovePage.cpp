@@ -94,7 +94,7 @@ void GainwrightEditor::paintMovePage (gw::ui::PanelCanvas& canvas, const Gainwri
         canvas.line (chip.text, chipArea, 12.0f, theme.colour (chip.textColour), juce::Justification::centred, true);
 
         // 9. How sure the planner is.
-        const auto sure = pageText::surenessText (pageText::sureness (s));
+        const auto sure = pageText::surenessText (gw::reviewConfidence (s));
         canvas.line ("Sure", { W - 84.0f, 84.0f, 70.0f, 14.0f }, 12.0f, theme.colour (12),
                      juce::Justification::centredRight, false);
         canvas.line (sure.text, { W - 84.0f, 98.0f, 70.0f, 20.0f }, 15.0f, theme.colour (sure.colour),

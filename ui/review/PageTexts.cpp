@@ -88,11 +88,6 @@ Chip stateChip (const gw::Segment& s)
     return chip;
 }
 
-float sureness (const gw::Segment& s)
-{
-    return std::min (s.confidence, s.kind == 2 ? s.phraseConfidence : 1.0f);
-}
-
 Coloured surenessText (float sure)
 {
     return { whole ((double) sure * 100.0) + " %", sure > 0.7f ? 5 : (sure > 0.4f ? 24 : 10) };

@@ -45,8 +45,6 @@ struct Chip
 /** The decision chip of a move. */
 Chip stateChip (const gw::Segment& s);
 
-/** The sureness of a move, min of its confidences. */
-float sureness (const gw::Segment& s);
 /** round(sure x 100) + " %" and its colour: text above 0.7, amber above 0.4, else red. */
 Coloured surenessText (float sure);
 

@@ -8,7 +8,7 @@ namespace review
 {
 bool isUnsure (const gw::Segment& s)
 {
-    return std::min (s.confidence, s.kind == 2 ? s.phraseConfidence : 1.0f) < unsureBelow;
+    return gw::reviewConfidence (s) < gw::unsureBelow;
 }
 
 bool overlapsAny (const std::vector<gw::LockRange>& ranges, std::int64_t start, std::int64_t end, std::int64_t hop)

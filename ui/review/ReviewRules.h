@@ -13,8 +13,7 @@
 
 namespace review
 {
-/** Below this confidence a move counts as unsure; a phrase move also counts its phrase's weight. */
-constexpr float unsureBelow = 0.6f;
+/** A move less sure than gw::unsureBelow by its review confidence. */
 bool isUnsure (const gw::Segment& s);
 
 /** True when some range (samples) overlaps the hops [start, end) at `hop` samples a hop. */
