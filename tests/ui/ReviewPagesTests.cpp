@@ -473,6 +473,15 @@ struct StyleControls : ReviewPages
 {
     juce::File styleFile() const { return rig.files.folder.getChildFile ("style.json"); }
     juce::File backup() const { return rig.files.folder.getChildFile ("style-before-reset.json"); }
+    /** A style file of one other song, which taught 5 choices of the first kind. */
+    const juce::String anotherSong { "{\"v\":1,\"songs\":{\"another\":[[4,5],[0,0],[0,0],[0,0],[0,0],[0,0]]}}" };
+
+    /** Reads what the other songs taught from the style file into the take, as a new take does. */
+    void learnFromTheFile()
+    {
+        GainwrightProcessor::FairLock::Scoped hold (rig.processor->editLock);
+        rig.processor->refreshStyleBase();
+    }
 
     void SetUp() override
     {
@@ -513,12 +522,9 @@ TEST_F (StyleControls, UseMyStyleIsOneUndoStepOnlyWhenItChanges)
 
 TEST_F (StyleControls, ResetKeepsACopyEmptiesTheFileAndUndoRestoresTheBase)
 {
-    const juce::String old ("{\"v\":1,\"songs\":{\"another\":[[4,5],[0,0],[0,0],[0,0],[0,0],[0,0]]}}");
+    const juce::String old = anotherSong;
     ASSERT_TRUE (styleFile().replaceWithText (old));
-    {
-        GainwrightProcessor::FairLock::Scoped hold (rig.processor->editLock);
-        rig.processor->refreshStyleBase();
-    }
+    learnFromTheFile();
     ASSERT_EQ (rig.edits().styleSongs, 1);
     ASSERT_EQ (rig.edits().styleBase[0].count, 5);
 
@@ -546,12 +552,9 @@ TEST_F (StyleControls, ResetKeepsACopyEmptiesTheFileAndUndoRestoresTheBase)
 
 TEST_F (StyleControls, ResetWithoutTheFileLockLeavesTheFileAloneButTheTakeForgets)
 {
-    const juce::String old ("{\"v\":1,\"songs\":{\"another\":[[4,5],[0,0],[0,0],[0,0],[0,0],[0,0]]}}");
+    const juce::String old = anotherSong;
     ASSERT_TRUE (styleFile().replaceWithText (old));
-    {
-        GainwrightProcessor::FairLock::Scoped hold (rig.processor->editLock);
-        rig.processor->refreshStyleBase();
-    }
+    learnFromTheFile();
     ASSERT_EQ (rig.edits().styleSongs, 1);
 
     // A folder where the lock file should be: the inter-process lock cannot be had.
