@@ -5,6 +5,7 @@
 #include "UserEdits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -78,6 +79,19 @@ inline bool isMove (const Segment& s) { return s.kind != 0 && s.suggestedDb != 0
 
 // The confidence shown for a move: the lower of its word/note and phrase confidences.
 inline float shownConfidence (const Segment& s) { return std::min (s.confidence, s.phraseConfidence); }
+
+// The confidence the review judges a move by (its Unsure list, the map's bars, the move panel's
+// "Sure"): its own, and for a phrase move also its phrase's weight.
+inline float reviewConfidence (const Segment& s) { return std::min (s.confidence, s.kind == 2 ? s.phraseConfidence : 1.0f); }
+
+// A move whose review confidence is below this is unsure.
+inline constexpr float unsureBelow = 0.6f;
+
+// A move smaller than this in size is a small move: the review hides it until small moves are
+// shown or the user decides it.
+inline constexpr float smallMoveDb = 0.5f;
+
+inline bool isSmallMove (const Segment& s) { return isMove (s) && std::abs (s.suggestedDb) < smallMoveDb; }
 
 // Host-timeline position in samples of a hop index of the plan (0 when the plan has no hop length).
 inline std::int64_t hopToSample (const Plan& p, std::int64_t hopIndex) { return hopIndex * (std::int64_t) std::max (0, p.hop); }

@@ -162,6 +162,18 @@ bool isTemporaryOf (const juce::File& file, const juce::String& name)
     return name.substring (start.length(), name.length() - extension.length()).containsOnly ("0123456789abcdefABCDEF_");
 }
 
+bool replaceText (const juce::File& file, const juce::String& text)
+{
+    file.getParentDirectory().createDirectory();
+
+    // The replacement is one rename, so a reader in another process sees the old file or the new
+    // one, never half of it. The temporary file is deleted by its destructor if it is still there.
+    juce::TemporaryFile temporary (file);
+    if (! temporary.getFile().replaceWithText (text, false, false, "\r\n"))
+        return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 bool writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats)
 {
     // An existing file that does not read (cut short, emptied, another shape) may still hold
@@ -192,17 +204,10 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
     else
         songs->removeProperty (songId);
 
-    file.getParentDirectory().createDirectory();
-
-    // The replacement is one rename, so a reader in another process sees the old file or the new
-    // one, never half of it. The temporary file is deleted by its destructor if it is still there.
-    juce::TemporaryFile temporary (file);
     auto text = juce::JSON::toString (root, true);
     if (anyCounted)
         text = text.replaceFirstOccurrenceOf (juce::JSON::toString (juce::var (marker)), songEntryText (stats));
-    if (! temporary.getFile().replaceWithText (text, false, false, "\r\n"))
-        return false;
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! replaceText (file, text))
         return false;
     removeStaleTemporaries (file);
     return true;

@@ -36,6 +36,12 @@ Pooled pool (const juce::var& root, const juce::String& ownId);
     Callers hold the write lock. Returns true when the target was replaced. */
 bool writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats);
 
+/** Replaces the whole text of `file` (its folder made when missing) through a temporary file
+    beside it that one rename moves into place, so a reader in another process sees the old text
+    or the new one, never part of it. UTF-8 without a byte-order mark, CR LF line ends. Returns
+    true when the file was replaced; otherwise it keeps its text and no temporary file stays. */
+bool replaceText (const juce::File& file, const juce::String& text);
+
 /** Whether the text of an existing style file can be read and written back without losing a
     song: a JSON object whose "songs", when present, is an object. */
 bool readableStyleText (const juce::String& text);

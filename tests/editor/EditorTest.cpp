@@ -5,6 +5,7 @@
 
 #include "tests/ui/LookTestSupport.h"
 #include "ui/editor/SettingsFile.h"
+#include "ui/look/Logo.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,48 @@ TEST_F (Editor, ThemeSettingResolvesAndIsRepairedOnApplication)
         EXPECT_EQ (e->resizeGrip.colour, t.colour (13));
         EXPECT_EQ (e->lookChips[0].getToggleState(), juce::String (c.shown) == "Light");
         EXPECT_EQ (e->lookChips[1].getToggleState(), juce::String (c.shown) == "Dark");
+    }
+}
+
+/** Where the header's controls stand: they follow the width of the theme's logo. */
+struct HeaderPlaces
+{
+    float stepsLeft;
+    juce::Rectangle<int> source, sourceList, logo;
+    bool operator== (const HeaderPlaces& o) const
+    {
+        return stepsLeft == o.stepsLeft && source == o.source && sourceList == o.sourceList && logo == o.logo;
+    }
+};
+
+HeaderPlaces headerPlaces (const GainwrightEditor& e)
+{
+    return { e.stepsLeft, e.sourceButton.getBounds(), e.sourceList.getBounds(), e.logoButton.getBounds() };
+}
+
+TEST_F (Editor, TheHeaderIsLaidOutForTheLogoOfTheThemeShown)
+{
+    HeaderPlaces opened[2] {};
+    for (int t = 0; t < 2; ++t)
+    {
+        p.themeName = GainwrightEditor::themeNameAt ((size_t) t);
+        auto e = open (p);
+        ASSERT_EQ (e->appliedThemeName, p.themeName);
+        opened[t] = headerPlaces (*e);
+        const int logo = juce::roundToInt (gw::ui::fernwickLogoWidth (e->look.theme));
+        EXPECT_EQ (opened[t].logo, juce::Rectangle<int> (14, 12, logo + 4, 32)) << p.themeName;
+        e->layoutContent();
+        EXPECT_TRUE (headerPlaces (*e) == opened[t]) << p.themeName << ": a fresh layout moves nothing";
+    }
+    EXPECT_GT (opened[0].stepsLeft, opened[1].stepsLeft) << "Light's logo artwork is the wider";
+
+    // Switching the look moves the header there and back, with the menu left alone.
+    p.themeName = "Light";
+    auto e = open (p);
+    for (int t : { 1, 0 })
+    {
+        e->lookChipClicked (t);
+        EXPECT_TRUE (headerPlaces (*e) == opened[t]) << GainwrightEditor::themeNameAt ((size_t) t);
     }
 }
 

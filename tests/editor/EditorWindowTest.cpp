@@ -93,7 +93,8 @@ TEST_F (EditorWindow, ShowsTakesFocusAndIsPhotographedInBothThemes)
 
     auto light = photograph ("window-light.png");
     EXPECT_EQ (light.getWidth(), 1120);
-    EXPECT_EQ (light.getPixelAt (700, 30), editor->look.theme.colour (0));
+    // The backdrop above the header's steps, which move with the theme's logo.
+    EXPECT_EQ (light.getPixelAt (700, 6), editor->look.theme.colour (0));
     EXPECT_EQ (light.getPixelAt (20, 380), editor->look.theme.colour (11)) << "the map card";
 
     {
@@ -103,8 +104,8 @@ TEST_F (EditorWindow, ShowsTakesFocusAndIsPhotographedInBothThemes)
     editor->timerCallback(); // the poll shows a changed setting
     ASSERT_EQ (editor->appliedThemeName, "Dark");
     auto dark = photograph ("window-dark.png");
-    EXPECT_EQ (dark.getPixelAt (700, 30), gw::ui::themeNamed ("Dark").colour (0));
-    EXPECT_NE (dark.getPixelAt (700, 30), light.getPixelAt (700, 30));
+    EXPECT_EQ (dark.getPixelAt (700, 6), gw::ui::themeNamed ("Dark").colour (0));
+    EXPECT_NE (dark.getPixelAt (700, 6), light.getPixelAt (700, 6));
 }
 
 TEST_F (EditorWindow, TourShowsOverTheWindowUntilClosed)

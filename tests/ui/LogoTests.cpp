@@ -74,6 +74,20 @@ TEST (Logo, DrawnTwentySixHighAtTheTopLeftAndReturnsItsWidth)
     EXPECT_NEAR (gw::ui::drawFernwickLogo (g, {}, dark()), 113.9, 0.1);
 }
 
+TEST (Logo, ItsWidthIsKnownWithoutDrawingAndMatchesTheDrawnOne)
+{
+    struct Case { const gw::ui::Theme& theme; double width; };
+    for (const auto& c : { Case { light(), 26.0 * 599 / 120 }, Case { dark(), 26.0 * 526 / 120 } })
+    {
+        EXPECT_NEAR (gw::ui::fernwickLogoWidth (c.theme), c.width, 1e-3) << c.theme.name;
+        auto scratch = blank (1, 1);
+        juce::Graphics g (scratch);
+        EXPECT_EQ (gw::ui::fernwickLogoWidth (c.theme), gw::ui::drawFernwickLogo (g, {}, c.theme)) << c.theme.name;
+    }
+    EXPECT_GT (gw::ui::fernwickLogoWidth (light()), gw::ui::fernwickLogoWidth (dark()) + 10.0f)
+        << "the header's steps move with the theme";
+}
+
 TEST (Logo, DrawnOpaqueWhateverColourWasSetBefore)
 {
     for (const auto* theme : { &light(), &dark() })

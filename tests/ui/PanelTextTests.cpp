@@ -2,8 +2,11 @@
 // review position and blind line, and the knob cards' subtitles, as tables.
 
 #include "ui/editor/PanelTexts.h"
+#include "ui/review/PanelCanvas.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -218,10 +221,28 @@ TEST (CardTexts, SubtitlesFollowTheParameters)
     EXPECT_EQ (panelText::characterSubtitle (1.6f), "even and up front");
     EXPECT_EQ (panelText::characterSubtitle (7.0f), "even and up front");
     EXPECT_EQ (panelText::characterSubtitle (-3.0f), "corrects clear slips only");
+    EXPECT_EQ (panelText::characterSubtitle (1.0e20f), "even and up front") << "far beyond int's range";
+    EXPECT_EQ (panelText::characterSubtitle (-1.0e20f), "corrects clear slips only");
+    EXPECT_EQ (panelText::characterSubtitle (std::numeric_limits<float>::quiet_NaN()), "corrects clear slips only");
 
     EXPECT_EQ (panelText::outputSubtitle (0, true), "trim after ride");
     EXPECT_EQ (panelText::outputSubtitle (1, false), "trim after ride");
     EXPECT_EQ (panelText::outputSubtitle (1, true), "set by Aim");
     EXPECT_EQ (panelText::outputSubtitle (2, true), "set by Aim");
+}
+
+TEST (WholeNumbers, HalvesGoToTheEvenNeighbourOutOfRangeValuesToTheNearestEnd)
+{
+    struct Case
+    {
+        double x;
+        int whole;
+    };
+    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+    const Case cases[] = { { 0.5, 0 },   { 1.5, 2 },    { 2.5, 2 },   { -0.5, 0 },  { -1.5, -2 }, { 2.49, 2 },
+                           { 1.0e20, most }, { -1.0e20, least }, { std::numeric_limits<double>::infinity(), 0 },
+                           { std::numeric_limits<double>::quiet_NaN(), 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (gw::ui::roundHalfEvenToInt (c.x), c.whole) << c.x;
 }
 } // namespace

@@ -2,6 +2,7 @@
 // sureness; the learned style's verdict, note and rows; the Lock, Protect and chorus pages'
 // words; the This take panel's eight rows.
 
+#include "ui/look/TextPainters.h"
 #include "ui/review/PageTexts.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +79,11 @@ TEST (ReviewPageTexts, TimesGainChipAndSureness)
                "0:01.0 - 0:01.5  " + dot + "  Phrase 3");
     EXPECT_EQ (pageText::moveTimes (move (2.0f), 480, 0.0), "0:00.0 - 0:00.0") << "no rate reads as the start";
 
-    EXPECT_EQ (pageText::gainText (0.04f), "0.0 dB");
-    EXPECT_EQ (pageText::gainText (-0.04f), "0.0 dB");
-    EXPECT_EQ (pageText::gainText (2.34f), "+2.3 dB");
-    EXPECT_EQ (pageText::gainText (-3.0f), "-3.0 dB") << "the move texts keep the ASCII minus";
+    // The move page shows the heard gain as the map does.
+    EXPECT_EQ (dbText (0.04f), "0.0 dB");
+    EXPECT_EQ (dbText (-0.04f), "0.0 dB");
+    EXPECT_EQ (dbText (2.34f), "+2.3 dB");
+    EXPECT_EQ (dbText (-3.0f), "-3.0 dB") << "the move texts keep the ASCII minus";
     EXPECT_EQ (pageText::gainColour (move (2.0f, [] (gw::Segment& s) { s.decision = 2; })), 5) << "a rejected lift";
     EXPECT_EQ (pageText::gainColour (move (2.0f, [] (gw::Segment& s) { s.decision = 1; })), 19);
 
@@ -122,9 +124,9 @@ TEST (ReviewPageTexts, TimesGainChipAndSureness)
         EXPECT_EQ (pageText::surenessText (c.sure).text, c.text);
         EXPECT_EQ (pageText::surenessText (c.sure).colour, c.colour) << c.text;
     }
-    EXPECT_FLOAT_EQ (pageText::sureness (move (1.0f, [] (gw::Segment& s) { s.confidence = 0.8f, s.phraseConfidence = 0.3f; })), 0.8f)
+    EXPECT_FLOAT_EQ (gw::reviewConfidence (move (1.0f, [] (gw::Segment& s) { s.confidence = 0.8f, s.phraseConfidence = 0.3f; })), 0.8f)
         << "a word move ignores its phrase's weight";
-    EXPECT_FLOAT_EQ (pageText::sureness (move (1.0f, [] (gw::Segment& s) {
+    EXPECT_FLOAT_EQ (gw::reviewConfidence (move (1.0f, [] (gw::Segment& s) {
                          s.kind = 2, s.confidence = 0.8f, s.phraseConfidence = 0.3f;
                      })),
                      0.3f);

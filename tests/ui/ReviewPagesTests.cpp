@@ -4,6 +4,7 @@
 
 #include "ReviewTestSupport.h"
 
+#include "processor/StyleFile.h"
 #include "ui/look/TextPainters.h"
 #include "ui/review/StyleReset.h"
 
@@ -472,6 +473,15 @@ struct StyleControls : ReviewPages
 {
     juce::File styleFile() const { return rig.files.folder.getChildFile ("style.json"); }
     juce::File backup() const { return rig.files.folder.getChildFile ("style-before-reset.json"); }
+    /** A style file of one other song, which taught 5 choices of the first kind. */
+    const juce::String anotherSong { "{\"v\":1,\"songs\":{\"another\":[[4,5],[0,0],[0,0],[0,0],[0,0],[0,0]]}}" };
+
+    /** Reads what the other songs taught from the style file into the take, as a new take does. */
+    void learnFromTheFile()
+    {
+        GainwrightProcessor::FairLock::Scoped hold (rig.processor->editLock);
+        rig.processor->refreshStyleBase();
+    }
 
     void SetUp() override
     {
@@ -512,12 +522,9 @@ TEST_F (StyleControls, UseMyStyleIsOneUndoStepOnlyWhenItChanges)
 
 TEST_F (StyleControls, ResetKeepsACopyEmptiesTheFileAndUndoRestoresTheBase)
 {
-    const juce::String old ("{\"v\":1,\"songs\":{\"another\":[[4,5],[0,0],[0,0],[0,0],[0,0],[0,0]]}}");
+    const juce::String old = anotherSong;
     ASSERT_TRUE (styleFile().replaceWithText (old));
-    {
-        GainwrightProcessor::FairLock::Scoped hold (rig.processor->editLock);
-        rig.processor->refreshStyleBase();
-    }
+    learnFromTheFile();
     ASSERT_EQ (rig.edits().styleSongs, 1);
     ASSERT_EQ (rig.edits().styleBase[0].count, 5);
 
@@ -541,6 +548,40 @@ TEST_F (StyleControls, ResetKeepsACopyEmptiesTheFileAndUndoRestoresTheBase)
     // A second reset replaces the copy with the file as it stands now.
     e.resetStyleClicked();
     EXPECT_EQ (backup().loadFileAsString(), "{\"v\":1,\"songs\":{}}");
+}
+
+TEST_F (StyleControls, ResetWithoutTheFileLockLeavesTheFileAloneButTheTakeForgets)
+{
+    const juce::String old = anotherSong;
+    ASSERT_TRUE (styleFile().replaceWithText (old));
+    learnFromTheFile();
+    ASSERT_EQ (rig.edits().styleSongs, 1);
+
+    // A folder where the lock file should be: the inter-process lock cannot be had.
+    const auto lockPath = rig.files.folder.getChildFile ("lock-in-the-way");
+    ASSERT_TRUE (lockPath.createDirectory());
+    const int before = rig.undoSteps();
+    struct LockAt
+    {
+        explicit LockAt (const juce::File& file) { gw::stylefile::useLockFile (file); }
+        ~LockAt() { gw::stylefile::useLockFile ({}); }
+    };
+    {
+        const LockAt lockAt (lockPath);
+        {
+            const gw::stylefile::ScopedWriteLock lock;
+            ASSERT_FALSE (lock.held());
+        }
+        e.resetStyleClicked();
+    }
+
+    EXPECT_EQ (styleFile().loadFileAsString(), old) << "not emptied without the lock";
+    EXPECT_FALSE (backup().exists()) << "nor copied";
+    EXPECT_EQ (rig.edits().styleSongs, 0) << "as after a write that failed, the take forgets all the same";
+    EXPECT_EQ (rig.edits().styleBase[0].count, 0);
+    EXPECT_EQ (rig.undoSteps(), before + 1);
+    e.undoClicked();
+    EXPECT_EQ (rig.edits().styleSongs, 1);
 }
 
 TEST (StyleReset, TheFileOperationCase)

@@ -82,6 +82,37 @@ TEST (ReviewRules, SimilarMovesNeedAMoveAndMatchItsSureness)
     EXPECT_FALSE (review::isUnsure (move (0, 1.0f, [] (gw::Segment& s) { s.phraseConfidence = 0.1f; })));
 }
 
+TEST (ReviewRules, ReviewConfidenceAndSmallMovesCaseByCase)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (gw::Segment&)> tweak;
+        float confidence;
+        bool unsure, small;
+    };
+    const Case cases[] = {
+        { "a sure word move", {}, 0.8f, false, false },
+        { "a word move ignores its phrase's weight", [] (gw::Segment& s) { s.phraseConfidence = 0.1f; }, 0.8f, false, false },
+        { "a phrase move counts it", [] (gw::Segment& s) { s.kind = 2, s.phraseConfidence = 0.3f; }, 0.3f, true, false },
+        { "a phrase move surer than its own", [] (gw::Segment& s) { s.kind = 2, s.phraseConfidence = 0.9f; }, 0.8f, false, false },
+        { "sure at exactly 0.6", [] (gw::Segment& s) { s.confidence = 0.6f; }, 0.6f, false, false },
+        { "unsure at 0.59", [] (gw::Segment& s) { s.confidence = 0.59f; }, 0.59f, true, false },
+        { "a small lift", [] (gw::Segment& s) { s.suggestedDb = 0.49f; }, 0.8f, false, true },
+        { "a small cut", [] (gw::Segment& s) { s.suggestedDb = -0.2f; }, 0.8f, false, true },
+        { "exactly half a dB is not small", [] (gw::Segment& s) { s.suggestedDb = 0.5f; }, 0.8f, false, false },
+        { "no suggestion is no move", [] (gw::Segment& s) { s.suggestedDb = 0.0f; }, 0.8f, false, false },
+        { "no move of its own", [] (gw::Segment& s) { s.kind = 0, s.suggestedDb = 0.2f; }, 0.8f, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto s = move (0, 3.0f, c.tweak);
+        EXPECT_FLOAT_EQ (gw::reviewConfidence (s), c.confidence) << c.what;
+        EXPECT_EQ (review::isUnsure (s), c.unsure) << c.what;
+        EXPECT_EQ (gw::isSmallMove (s), c.small) << c.what;
+    }
+}
+
 TEST (ReviewRules, AmountValuesStoreTheirDecisions)
 {
     struct Case

@@ -95,6 +95,10 @@ void GainwrightEditor::applyTheme()
 
     themeGuide();
 
+    // The logo artwork of the themes differs in width, so the steps and the Source button move.
+    layoutHeader();
+    layoutTour();
+
     lookChips[0].setToggleState (stored == themeNameAt (0), juce::dontSendNotification);
     lookChips[1].setToggleState (stored == themeNameAt (1), juce::dontSendNotification);
 

@@ -84,11 +84,9 @@ bool GainwrightEditor::keyPressed (const juce::KeyPress& key)
     if ((code | 0x20) == 'z' && key.getModifiers().isCommandDown())
     {
         if (key.getModifiers().isShiftDown())
-            processorRef.redo();
+            redoClicked();
         else
-            processorRef.undo();
-        refreshInspector();
-        timeline.repaint();
+            undoClicked();
         return true;
     }
 

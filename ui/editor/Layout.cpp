@@ -8,15 +8,6 @@
 
 namespace
 {
-/** The width the maker's logo takes in the header with the current theme: drawn once into a
-    scratch image, which only measures it. */
-float logoWidth (const gw::ui::Theme& theme)
-{
-    juce::Image scratch (juce::Image::ARGB, 1, 1, true);
-    juce::Graphics g (scratch);
-    return gw::ui::drawFernwickLogo (g, { 16.0f, 15.0f, 1.0f, 1.0f }, theme);
-}
-
 struct CardPlace
 {
     int x, width;
@@ -36,21 +27,29 @@ void GainwrightEditor::resized()
     resizeGrip.toFront (false);
 }
 
-void GainwrightEditor::layoutContent()
+void GainwrightEditor::layoutHeader()
 {
-    // 1. Header: the logo's width decides where the three steps begin.
+    // The logo's width, which differs between the themes' artwork, decides where the three steps
+    // begin; the Source list hangs under the Source button and the logo button covers the logo.
     headerPanel.setBounds (0, 0, 1120, 56);
-    const float logo = logoWidth (look.theme);
+    const float logo = gw::ui::fernwickLogoWidth (look.theme);
     stepsLeft = std::ceil (logo + 16.0f + 14.0f + textWidth ("GAINWRIGHT", 24.0f, true) + 24.0f);
     const int sourceX = (int) (stepsLeft + 24.0f + 7.0f + textWidth ("Source", 14.0f, false) + 8.0f);
     sourceButton.setBounds (sourceX, 13, 100, 30);
     moreButton.setBounds (1066, 11, 40, 34);
     presetButton.setBounds (880, 13, 176, 30);
+    sourceList.setBounds (sourceButton.getX(), 54, 300, 308);
+    placeUpdaterControls (logo);
+}
+
+void GainwrightEditor::layoutContent()
+{
+    // 1. Header, with the Source list and the updater's controls that depend on it.
+    layoutHeader();
 
     // 2. Pop-ups.
     presetsPanel.setBounds (presetButton.getRight() - 300, 54, 300,
                             presetsPanel.getHeight() > 0 ? presetsPanel.getHeight() : 300);
-    sourceList.setBounds (sourceButton.getX(), 54, 300, 308);
     for (int i = 0; i < (int) sourceRows.size(); ++i)
         sourceRows[(size_t) i].setBounds (6, 36 + 44 * i, 288, 42);
     menuPanel.setBounds (836, 54, 270, 446);
@@ -67,8 +66,7 @@ void GainwrightEditor::layoutContent()
     }
     menuPanel.setSize (menuPanel.getWidth(), checkUpdatesItem.getY() + 70);
 
-    // 3. The logo button over the header's logo, and the update banner along the bottom.
-    placeUpdaterControls (logo);
+    // 3. The logo button and the update banner were placed with the header.
 
     // 4. Map and side panel.
     timeline.setBounds (15, 65, 819, 332);

@@ -9,13 +9,7 @@
 #include "ui/editor/WindowScale.h"
 #include "ui/look/TextPainters.h"
 
-namespace
-{
-void setFlag (juce::Component& c, const char* property)
-{
-    c.getProperties().set (property, true);
-}
-} // namespace
+using gw::ui::setFlag;
 
 void GainwrightEditor::wireMenuPanel()
 {
@@ -55,7 +49,6 @@ void GainwrightEditor::moreClicked()
     closePanels();
     if (wasOpen)
         return;
-    layoutContent();
     menuPanel.setVisible (true);
     menuPanel.toFront (false);
 }

@@ -1,6 +1,7 @@
 #include "ui/editor/PanelTexts.h"
 
 #include "ui/look/TextPainters.h"
+#include "ui/review/PanelCanvas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,20 +12,9 @@ namespace
 {
 const juce::String middleDot (juce::CharPointer_UTF8 ("\xc2\xb7"));
 
-int roundedHalfEven (float v)
-{
-    return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
-}
-
 bool ridingWithNote (int status, const juce::String& statusText)
 {
     return status == 4 && statusText != "Riding";
-}
-
-/** The smaller of a move's own confidence and, for a phrase move, its phrase's. */
-float leastConfidence (const gw::Segment& s)
-{
-    return std::min (s.confidence, s.kind == 2 ? s.phraseConfidence : 1.0f);
 }
 } // namespace
 
@@ -114,12 +104,11 @@ int hiddenSmallCount (const gw::Plan* plan, int filter, bool showSmall)
     int count = 0;
     for (const auto& s : plan->segments)
     {
-        const bool small = s.suggestedDb != 0.0f && std::abs (s.suggestedDb) < 0.5f;
-        if (! small || s.kind == 0 || s.decision != 0)
+        if (! gw::isSmallMove (s) || s.decision != gw::decisionKeep)
             continue;
         if (filter == 4 && s.levelSlip == 0)
             continue;
-        if (filter == 2 && leastConfidence (s) >= 0.6f)
+        if (filter == 2 && gw::reviewConfidence (s) >= gw::unsureBelow)
             continue;
         ++count;
     }
@@ -159,7 +148,7 @@ const char* const cardGuide[6] = { "RIDE", "PRESERVE", "RANGE AND SEPARATE LIFT 
 juce::String characterSubtitle (float character)
 {
     static const char* const subs[3] = { "corrects clear slips only", "balanced (default)", "even and up front" };
-    return subs[juce::jlimit (0, 2, roundedHalfEven (character))];
+    return subs[juce::jlimit (0, 2, gw::ui::roundHalfEvenToInt (character))];
 }
 
 juce::String outputSubtitle (int aimMode, bool aimValid)

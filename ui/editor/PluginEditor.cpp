@@ -1,5 +1,6 @@
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/editor/MenuRules.h"
 #include "ui/editor/SettingsFile.h"
 #include "ui/editor/WindowScale.h"
 
@@ -10,10 +11,7 @@ namespace
 constexpr const char* knobHint =
     "\nDrag up or down, or scroll. Double-click the knob to reset it, double-click the value to type one.";
 
-void setFlag (juce::Component& c, const char* property)
-{
-    c.getProperties().set (property, true);
-}
+using gw::ui::setFlag;
 
 void setText (juce::Component& c, const char* property, const juce::String& value)
 {
@@ -112,7 +110,6 @@ void GainwrightEditor::buildHeader()
     moreButton.setName ("More");
     setFlag (moreButton, "more");
     moreButton.setTooltip ("More: Light / Dark, window size, Guide, Keys, Clear analysis, Reset knobs and updates");
-    moreButton.onClick = [this] { togglePopup (menuPanel); };
     contentSurface.addAndMakeVisible (moreButton);
 
     presetButton.setName ("Preset");
@@ -120,7 +117,6 @@ void GainwrightEditor::buildHeader()
     presetButton.setTooltip ("Presets: starting points for Ride, Preserve, Range, Character and Silence, plus your "
                              "own. A dot means you changed a knob since loading it. Presets set knobs only: your "
                              "analysis, decisions and locks stay.");
-    presetButton.onClick = [this] { togglePopup (presetsPanel); };
     contentSurface.addAndMakeVisible (presetButton);
 
     presetsPanel.paintCallback = [this] (juce::Graphics& g) { paintPresetsPanel (g); };
@@ -259,7 +255,7 @@ void GainwrightEditor::buildMenuAndSourceList()
         setFlag (lookChips[i], "chip");
         menuPanel.addAndMakeVisible (lookChips[i]);
     }
-    const int percents[] = { 90, 100, 125, 150 };
+    const auto& percents = menuRules::sizePercents;
     for (size_t i = 0; i < sizeChips.size(); ++i)
     {
         sizeChips[i].setName ("Size " + juce::String (percents[i]));

@@ -73,6 +73,8 @@ public:
 
     // ---- the window (Layout.cpp, ApplyTheme.cpp, Poll.cpp, Tour.cpp) ---------------------
     void layoutContent();
+    /** The header's controls, which follow the theme's logo: from layoutContent and applyTheme. */
+    void layoutHeader();
     void applyTheme();
     /** The name of theme `index` of the theme table; empty when the table is shorter. */
     static juce::String themeNameAt (size_t index);

@@ -1,5 +1,6 @@
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/editor/MenuRules.h"
 #include "ui/editor/PollRules.h"
 #include "ui/editor/WindowScale.h"
 
@@ -25,10 +26,7 @@ void setShownAndEnabled (juce::Component& c, bool on)
     c.setEnabled (on);
 }
 
-int roundHalfEven (float v)
-{
-    return std::isfinite (v) ? (int) std::nearbyint (v) : 0;
-}
+using gw::ui::roundHalfEvenToInt;
 } // namespace
 
 void GainwrightEditor::timerCallback()
@@ -100,7 +98,7 @@ void GainwrightEditor::showToggles (const WindowSettings& settings)
 
     timeline.blind = blindOn;
 
-    const int character = roundHalfEven (parameterValue (ids::character));
+    const int character = roundHalfEvenToInt (parameterValue (ids::character));
     for (int i = 0; i < 3; ++i)
         setOn (characterButtons[(size_t) i], character == i);
     if (character != characterShown)
@@ -113,9 +111,8 @@ void GainwrightEditor::showToggles (const WindowSettings& settings)
     setOn (lookChips[0], shownTheme == themeNameAt (0));
     setOn (lookChips[1], shownTheme == themeNameAt (1));
 
-    const int percents[] = { 90, 100, 125, 150 };
     for (size_t i = 0; i < sizeChips.size(); ++i)
-        setOn (sizeChips[i], windowScale::sizeChipLit (getWidth(), percents[i]));
+        setOn (sizeChips[i], windowScale::sizeChipLit (getWidth(), menuRules::sizePercents[i]));
 
     undoButton.setEnabled (settings.canUndo);
     redoButton.setEnabled (settings.canRedo);
@@ -124,7 +121,7 @@ void GainwrightEditor::showToggles (const WindowSettings& settings)
 void GainwrightEditor::showSourceAndSplit()
 {
     static const char* const names[] = { "General", "Vocal", "Bass", "Guitar", "Keys", "Synth" };
-    const int source = roundHalfEven (parameterValue (ids::source));
+    const int source = roundHalfEvenToInt (parameterValue (ids::source));
     for (int i = 0; i < 6; ++i)
         setOn (sourceRows[(size_t) i], i == juce::jlimit (0, 5, source));
     const int shown = juce::jlimit (0, 5, source);

@@ -110,7 +110,7 @@ void GainwrightEditor::addPresetRow (const Preset& p, bool user, const juce::Str
 {
     auto* row = presetRows.add (new juce::TextButton (presetRules::rowText (p.name, p.name == current)));
     row->setName ("Preset " + p.name);
-    row->getProperties().set ("menu", true);
+    gw::ui::setFlag (*row, "menu");
     row->setTooltip (presetRules::rowTooltip (p));
     row->setToggleState (p.name == current, juce::dontSendNotification);
     row->onClick = [this, p] { applyPreset (p); };
@@ -123,7 +123,7 @@ void GainwrightEditor::addPresetRow (const Preset& p, bool user, const juce::Str
     }
     auto* remove = presetDeleteButtons.add (new juce::TextButton (juce::String (juce::CharPointer_UTF8 ("\xc3\x97"))));
     remove->setName ("Delete preset " + p.name);
-    remove->getProperties().set ("ib", true);
+    gw::ui::setFlag (*remove, "ib");
     remove->setTooltip ("Delete your preset " + p.name + " (the file goes to the Trash)");
     // The click rebuilds the rows, this button and its handler with them: nothing of the
     // handler is used once deletePreset has its own copy.

@@ -1,5 +1,7 @@
 #include "ui/editor/WindowScale.h"
 
+#include "ui/review/PanelCanvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,17 +9,11 @@
 
 namespace windowScale
 {
-namespace
-{
-int roundHalfEven (float v)
-{
-    return (int) std::nearbyint (v); // the default rounding mode rounds halves to the even neighbour
-}
-} // namespace
+using gw::ui::roundHalfEvenToInt;
 
 juce::Point<int> canvasAt (float s)
 {
-    return { roundHalfEven ((float) canvasWidth * s), roundHalfEven ((float) canvasHeight * s) };
+    return { roundHalfEvenToInt ((float) canvasWidth * s), roundHalfEvenToInt ((float) canvasHeight * s) };
 }
 
 juce::Point<int> constrainProposedSize (int width, int height)
@@ -48,12 +44,12 @@ float scaleOfWidth (int width)
 
 int gripSide (float s)
 {
-    return roundHalfEven (18.0f * std::max (s, 1.0f));
+    return roundHalfEvenToInt (18.0f * std::max (s, 1.0f));
 }
 
 int widthPercent (int width)
 {
-    return roundHalfEven ((float) width * 100.0f / (float) canvasWidth);
+    return roundHalfEvenToInt ((float) width * 100.0f / (float) canvasWidth);
 }
 
 bool sizeChipLit (int width, int chipPercent)

@@ -3,12 +3,22 @@
 #include "ui/look/Icons.h"
 #include "ui/look/TextPainters.h"
 
-namespace
+namespace gw::ui
 {
 bool flag (const juce::Component& c, const char* name)
 {
     return (bool) c.getProperties()[name];
 }
+
+void setFlag (juce::Component& c, const char* name)
+{
+    c.getProperties().set (name, true);
+}
+} // namespace gw::ui
+
+namespace
+{
+using gw::ui::flag;
 
 juce::String textProperty (const juce::Component& c, const char* name)
 {

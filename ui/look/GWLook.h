@@ -4,6 +4,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace gw::ui
+{
+/** Whether the variant flag `name` is set on `c`. */
+bool flag (const juce::Component& c, const char* name);
+
+/** Sets the variant flag `name` on `c`, which picks how the look draws it. */
+void setFlag (juce::Component& c, const char* name);
+} // namespace gw::ui
+
 /** The one look-and-feel of the plug-in window. Colours come from its own copy of the live
     theme, never from the widgets' colour identifiers; a control picks its variant through its
     component properties (flags such as "big", "seg", "chip" and the texts "icon" and "key"). */

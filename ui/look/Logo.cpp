@@ -18,15 +18,27 @@ const juce::Image& img14()
 }
 
 constexpr float logoHeight = 26.0f;
+
+const juce::Image& imageFor (const Theme& theme)
+{
+    return theme.dark ? img12() : img14();
+}
 } // namespace
+
+float fernwickLogoWidth (const Theme& theme)
+{
+    const auto& image = imageFor (theme);
+    if (! image.isValid() || image.getHeight() <= 0)
+        return 0.0f;
+    return logoHeight * (float) image.getWidth() / (float) image.getHeight();
+}
 
 float drawFernwickLogo (juce::Graphics& g, juce::Rectangle<float> area, const Theme& theme)
 {
-    const auto& image = theme.dark ? img12() : img14();
-    if (! image.isValid() || image.getHeight() <= 0)
+    const float width = fernwickLogoWidth (theme);
+    if (width <= 0.0f)
         return 0.0f;
-
-    const float width = logoHeight * (float) image.getWidth() / (float) image.getHeight();
+    const auto& image = imageFor (theme);
 
     // Images take the opacity of the context's current colour; the logo must look the same
     // whatever colour the painter drew with before, and leave that colour as it was.

@@ -10,11 +10,6 @@ namespace
 {
 const auto left = juce::Justification::centredLeft;
 const auto topLeft = juce::Justification::topLeft;
-
-bool validIndex (std::int32_t i, const std::vector<gw::LockRange>& ranges)
-{
-    return i >= 0 && (std::size_t) i < ranges.size();
-}
 } // namespace
 
 void GainwrightEditor::paintInspector (juce::Graphics& g)
@@ -31,8 +26,8 @@ void GainwrightEditor::paintInspector (juce::Graphics& g)
     const auto view = processorRef.loadView();
     const auto* v = view.get();
     const auto* move = v != nullptr ? review::selectedSegment (v->plan.get(), timeline.selectedStart) : nullptr;
-    const bool lockValid = v != nullptr && validIndex (timeline.selectedLock, v->locks);
-    const bool protectValid = v != nullptr && validIndex (timeline.selectedProtect, v->protects);
+    const bool lockValid = v != nullptr && review::validIndex (timeline.selectedLock, v->locks);
+    const bool protectValid = v != nullptr && review::validIndex (timeline.selectedProtect, v->protects);
     const bool selection = move != nullptr || lockValid || protectValid;
 
     if (! selection && chorusPageOpen)
@@ -59,7 +54,7 @@ void GainwrightEditor::paintMovePage (gw::ui::PanelCanvas& canvas, const Gainwri
     const float W = (float) movePanel.getWidth();
     const float cw = W - 28.0f;
     const auto source = (gw::Source) v.source;
-    const bool isMove = review::hasOwnMove (s);
+    const bool isMove = gw::isMove (s);
 
     // 1. Where the move stands in the review list, between the arrows.
     const auto position = pageText::reviewPosition (timeline.moveIndex());
@@ -85,7 +80,7 @@ void GainwrightEditor::paintMovePage (gw::ui::PanelCanvas& canvas, const Gainwri
                  left, false);
 
     // 6. The gain that is heard.
-    const auto gain = pageText::gainText (s.appliedDb);
+    const auto gain = dbText (s.appliedDb);
     const float wg = textWidth (gain, 28.0f, true);
     canvas.line (gain, { 14.0f, 84.0f, wg + 6.0f, 36.0f }, 28.0f, theme.colour (pageText::gainColour (s)), left, true);
 
@@ -99,7 +94,7 @@ void GainwrightEditor::paintMovePage (gw::ui::PanelCanvas& canvas, const Gainwri
         canvas.line (chip.text, chipArea, 12.0f, theme.colour (chip.textColour), juce::Justification::centred, true);
 
         // 9. How sure the planner is.
-        const auto sure = pageText::surenessText (pageText::sureness (s));
+        const auto sure = pageText::surenessText (gw::reviewConfidence (s));
         canvas.line ("Sure", { W - 84.0f, 84.0f, 70.0f, 14.0f }, 12.0f, theme.colour (12),
                      juce::Justification::centredRight, false);
         canvas.line (sure.text, { W - 84.0f, 98.0f, 70.0f, 20.0f }, 15.0f, theme.colour (sure.colour),

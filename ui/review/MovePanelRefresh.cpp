@@ -48,7 +48,7 @@ void GainwrightEditor::refreshInspector()
             amountSlider.setValue (review::sliderPercent (share), juce::dontSendNotification);
         }
 
-        const bool adjustable = review::hasOwnMove (*s);
+        const bool adjustable = gw::isMove (*s);
         amountSlider.setEnabled (adjustable);
         hearWithoutButton.setEnabled (adjustable && s->decision != gw::decisionReject);
     }

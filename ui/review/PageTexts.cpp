@@ -38,14 +38,14 @@ juce::String reviewPosition (std::int64_t packed)
 
 juce::String moveLabel (const gw::Segment& s, gw::Source source)
 {
-    if (review::hasOwnMove (s) && s.kind == 2)
+    if (gw::isMove (s) && s.kind == 2)
         return "Phrase " + juce::String (s.phrase + 1);
     return roleLabel (s.role, source);
 }
 
 Coloured moveVerb (const gw::Segment& s)
 {
-    if (review::hasOwnMove (s))
+    if (gw::isMove (s))
         return s.suggestedDb > 0.0f ? Coloured { "Lift", 19 } : Coloured { "Cut", 20 };
     return { s.appliedDb == 0.0f ? "No change" : "Follows", 13 };
 }
@@ -59,14 +59,9 @@ juce::String moveTimes (const gw::Segment& s, std::int32_t hop, double sampleRat
     return t;
 }
 
-juce::String gainText (float appliedDb)
-{
-    return std::abs (appliedDb) < 0.05f ? juce::String ("0.0 dB") : dbText (appliedDb);
-}
-
 int gainColour (const gw::Segment& s)
 {
-    return review::hasOwnMove (s) && s.decision != gw::decisionReject ? moveVerb (s).colour : 5;
+    return gw::isMove (s) && s.decision != gw::decisionReject ? moveVerb (s).colour : 5;
 }
 
 Chip stateChip (const gw::Segment& s)
@@ -91,11 +86,6 @@ Chip stateChip (const gw::Segment& s)
     else if (follows)
         chip.fill = 25, chip.fillAlpha = 0x21, chip.textColour = 27;
     return chip;
-}
-
-float sureness (const gw::Segment& s)
-{
-    return std::min (s.confidence, s.kind == 2 ? s.phraseConfidence : 1.0f);
 }
 
 Coloured surenessText (float sure)

@@ -32,8 +32,6 @@ juce::String moveLabel (const gw::Segment& s, gw::Source source);
 Coloured moveVerb (const gw::Segment& s);
 /** The two times of the segment, and its phrase when it has one. */
 juce::String moveTimes (const gw::Segment& s, std::int32_t hop, double sampleRate);
-/** The applied gain: "0.0 dB" under 0.05 dB, else signed with one decimal. */
-juce::String gainText (float appliedDb);
 /** The gain's colour: the verb's for a move that is not rejected, else the text colour. */
 int gainColour (const gw::Segment& s);
 
@@ -47,8 +45,6 @@ struct Chip
 /** The decision chip of a move. */
 Chip stateChip (const gw::Segment& s);
 
-/** The sureness of a move, min of its confidences. */
-float sureness (const gw::Segment& s);
 /** round(sure x 100) + " %" and its colour: text above 0.7, amber above 0.4, else red. */
 Coloured surenessText (float sure);
 

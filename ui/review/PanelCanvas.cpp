@@ -3,6 +3,7 @@
 #include "ui/look/TextPainters.h"
 
 #include <cmath>
+#include <limits>
 
 namespace gw::ui
 {
@@ -10,6 +11,18 @@ double roundHalfEven (double x)
 {
     // The default floating-point rounding mode is to nearest, ties to even; nothing here changes it.
     return std::nearbyint (x);
+}
+
+int roundHalfEvenToInt (double x)
+{
+    if (! std::isfinite (x))
+        return 0;
+    const double whole = roundHalfEven (x);
+    if (whole <= (double) std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    if (whole >= (double) std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return (int) whole;
 }
 
 juce::Rectangle<int> evenRounded (juce::Rectangle<float> r)

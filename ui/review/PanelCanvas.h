@@ -36,6 +36,10 @@ struct PanelDrawn
 /** Nearest whole number, halves to the even neighbour: the panels' rounding of screen quantities. */
 double roundHalfEven (double x);
 
+/** The same as a whole number: 0 for a value that is not finite (a parameter not read yet), the
+    nearest end of int's range for one beyond it. */
+int roundHalfEvenToInt (double x);
+
 /** An integer rectangle from a float one, each coordinate rounded halves to even. */
 juce::Rectangle<int> evenRounded (juce::Rectangle<float> r);
 

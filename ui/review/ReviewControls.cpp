@@ -7,10 +7,7 @@
 
 namespace
 {
-void setFlag (juce::Component& c, const char* property)
-{
-    c.getProperties().set (property, true);
-}
+using gw::ui::setFlag;
 
 /** Typed lift values keep only digits and the point, so "+2.5 dB" reads as 2.5. */
 double liftFromText (const juce::String& text)

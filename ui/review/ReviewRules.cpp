@@ -8,7 +8,7 @@ namespace review
 {
 bool isUnsure (const gw::Segment& s)
 {
-    return std::min (s.confidence, s.kind == 2 ? s.phraseConfidence : 1.0f) < unsureBelow;
+    return gw::reviewConfidence (s) < gw::unsureBelow;
 }
 
 bool overlapsAny (const std::vector<gw::LockRange>& ranges, std::int64_t start, std::int64_t end, std::int64_t hop)
@@ -42,16 +42,11 @@ const gw::Segment* firstSegmentAt (const gw::Plan& plan, std::int64_t startHop)
     return nullptr;
 }
 
-bool hasOwnMove (const gw::Segment& s)
-{
-    return ! (s.suggestedDb == 0.0f) && s.kind != 0;
-}
-
 std::vector<std::int64_t> similarMovesOf (const gw::Plan& plan, const std::vector<gw::LockRange>& locks,
                                           const gw::Segment& selected)
 {
     std::vector<std::int64_t> similar;
-    if (! hasOwnMove (selected))
+    if (! gw::isMove (selected))
         return similar;
 
     const float size = std::abs (selected.suggestedDb);
@@ -60,7 +55,7 @@ std::vector<std::int64_t> similarMovesOf (const gw::Plan& plan, const std::vecto
     for (const auto& c : plan.segments)
     {
         const float cSize = std::abs (c.suggestedDb);
-        if (c.start == selected.start || ! hasOwnMove (c) || c.decision != gw::decisionKeep)
+        if (c.start == selected.start || ! gw::isMove (c) || c.decision != gw::decisionKeep)
             continue;
         if ((c.suggestedDb > 0.0f) != lift || c.role != selected.role || c.cause != selected.cause
             || c.kind != selected.kind)

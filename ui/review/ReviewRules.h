@@ -13,8 +13,7 @@
 
 namespace review
 {
-/** Below this confidence a move counts as unsure; a phrase move also counts its phrase's weight. */
-constexpr float unsureBelow = 0.6f;
+/** A move less sure than gw::unsureBelow by its review confidence. */
 bool isUnsure (const gw::Segment& s);
 
 /** True when some range (samples) overlaps the hops [start, end) at `hop` samples a hop. */
@@ -27,9 +26,6 @@ bool validIndex (std::int32_t i, const std::vector<gw::LockRange>& ranges);
 const gw::Segment* selectedSegment (const gw::Plan* plan, std::int64_t startHop);
 /** The first such segment. */
 const gw::Segment* firstSegmentAt (const gw::Plan& plan, std::int64_t startHop);
-
-/** A move with a suggestion of its own (a non-number suggestion counts as one). */
-bool hasOwnMove (const gw::Segment& s);
 
 /** Start hops of the untouched moves of `plan` that look like `selected`: same direction, role,
     cause and kind, half to twice its size, equally sure, under no Lock mark and not protected. */

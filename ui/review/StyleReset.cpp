@@ -23,14 +23,7 @@ bool resetStyleFile (const juce::File& path)
                 path.copyFileTo (backup);
     }
 
-    path.getParentDirectory().createDirectory();
-
-    // One rename replaces the file, so another process reads the old file or the new one, never
-    // half of it. The temporary file goes with this scope when it was not moved into place.
-    juce::TemporaryFile temporary (path);
-    if (! temporary.getFile().replaceWithText (emptyStyleText, false, false, "\r\n"))
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return gw::stylefile::replaceText (path, emptyStyleText);
 }
 } // namespace review
 
@@ -64,8 +57,11 @@ void GainwrightEditor::resetStyleClicked()
         p.pushUndo (false);
         const auto path = GainwrightProcessor::styleFile();
         {
+            // A lock that cannot be had leaves the file and its copy alone, as a write that
+            // failed would: emptying it beside another process's write could lose that write.
             const gw::stylefile::ScopedWriteLock writing;
-            review::resetStyleFile (path);
+            if (writing.held())
+                review::resetStyleFile (path);
 
             // Whatever the file write achieved, the take forgets the other songs; the take's own
             // choices are written into the emptied file by the next periodic style write.

@@ -87,7 +87,7 @@ MoveDim moveDimFor (const gw::Segment& s, int filter, bool showSmall, bool start
 {
     if (filter != 0)
         return startListed ? MoveDim { true, 1.0f } : MoveDim { false, 0.3f };
-    const bool hiddenSmall = gw::isMove (s) && std::abs (s.suggestedDb) < 0.5f && s.decision == 0 && ! showSmall;
+    const bool hiddenSmall = gw::isSmallMove (s) && s.decision == gw::decisionKeep && ! showSmall;
     return hiddenSmall ? MoveDim { false, 0.3f } : MoveDim { true, 1.0f };
 }
 
@@ -95,7 +95,7 @@ float barOpacity (const gw::Segment& s, float dim) noexcept
 {
     float a = 0.22f;
     if (gw::isMove (s))
-        a = 0.45f + 0.45f * std::min (s.kind == 2 ? s.phraseConfidence : 1.0f, s.confidence);
+        a = 0.45f + 0.45f * gw::reviewConfidence (s);
     a *= dim;
     if (s.decision == 1 || s.decision == 3)
         a *= 0.7f;

@@ -7,7 +7,6 @@
 
 void TimelineView::paintTakeLayers (juce::Graphics& g, const View& view)
 {
-    if (fitAll)
-        applyFitAll (view);
+    // paint() has already fitted the range to the take when the whole take is shown.
     gw::ui::map::paintTakeLayers (g, *this, view);
 }

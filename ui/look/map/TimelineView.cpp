@@ -8,10 +8,6 @@
 
 namespace
 {
-/** A move smaller than this is hidden from the lists unless small moves are shown or decided. */
-constexpr float smallMoveDb = 0.5f;
-/** Moves below this confidence are listed as Unsure. */
-constexpr float unsureBelow = 0.6f;
 constexpr std::size_t largestListLength = 10;
 
 constexpr double minZoomHops = 20.0;
@@ -19,19 +15,13 @@ constexpr double maxZoomHops = 10000000.0;
 
 bool isUserEdited (const gw::Segment& s) { return s.decision != gw::decisionKeep && s.decisionFromSplit == 0; }
 
-/** The confidence the Unsure filter judges: a phrase move also counts its phrase's weight. */
-float reviewConfidence (const gw::Segment& s)
-{
-    return std::min (s.confidence, s.kind == 2 ? s.phraseConfidence : 1.0f);
-}
-
 bool passesFilter (const gw::Segment& s, int filter)
 {
     const bool move = gw::isMove (s);
     switch (filter)
     {
         case TimelineView::filterLargest: return move;
-        case TimelineView::filterUnsure: return move && reviewConfidence (s) < unsureBelow;
+        case TimelineView::filterUnsure: return move && gw::reviewConfidence (s) < gw::unsureBelow;
         case TimelineView::filterEdited: return isUserEdited (s);
         case TimelineView::filterSlips: return move && s.levelSlip != 0;
         default: return true;
@@ -40,8 +30,7 @@ bool passesFilter (const gw::Segment& s, int filter)
 
 bool hiddenAsSmall (const gw::Segment& s, int filter, bool showSmall)
 {
-    return filter != TimelineView::filterEdited && gw::isMove (s) && std::abs (s.suggestedDb) < smallMoveDb
-        && ! showSmall && s.decision == gw::decisionKeep;
+    return filter != TimelineView::filterEdited && gw::isSmallMove (s) && ! showSmall && s.decision == gw::decisionKeep;
 }
 
 /** Position of the last entry that starts at `start`, or -1. */
