@@ -14,8 +14,6 @@ using gwtest::Rig;
 
 namespace
 {
-gwtest::PrivateUserFiles privateFiles;
-
 const float peakLimit = std::pow (10.0f, GainwrightProcessor::aimPeakLimitDb / 20.0f);
 
 /** `hops` frames from hop 0 at a steady level (weighted and full-band power, dB), peaks 3 dB up. */

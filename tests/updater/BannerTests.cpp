@@ -60,7 +60,7 @@ struct Banner : ::testing::Test
         updater.core->cachedInfo = updatertest::answerFor (feedEntry);
     }
 
-    const updatertest::ScopedEnvironment domain { fernwick::makerDomainVariable, "fernwick.example" };
+    const gwtest::ScopedEnvironment domain { fernwick::makerDomainVariable, "fernwick.example" };
     fernwick::Updater updater { gainwright };
     GWLook look;
     fernwick::UpdateBanner banner { updater };

@@ -34,7 +34,7 @@ protected:
     static double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
     FeedServer server;
-    const updatertest::ScopedEnvironment domain { fernwick::makerDomainVariable, "127.0.0.1" };
+    const gwtest::ScopedEnvironment domain { fernwick::makerDomainVariable, "127.0.0.1" };
     std::shared_ptr<Core> core = std::make_shared<Core> (gainwright);
 };
 } // namespace

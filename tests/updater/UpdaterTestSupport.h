@@ -4,6 +4,8 @@
 // and the settings that point the updater at the server.
 
 #include "updater/FernwickUpdate.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
@@ -49,33 +51,6 @@ inline void pumpFor (int ms)
 {
     pumpUntil ([] { return false; }, ms);
 }
-
-/** Sets an environment variable for as long as it lives, then restores the old value. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* variableName, const juce::String& value) : name (variableName)
-    {
-        if (const char* old = std::getenv (name))
-        {
-            hadValue = true;
-            previous = old;
-        }
-        setenv (name, value.toRawUTF8(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (hadValue)
-            setenv (name, previous.toRawUTF8(), 1);
-        else
-            unsetenv (name);
-    }
-
-private:
-    const char* name;
-    bool hadValue = false;
-    juce::String previous;
-};
 
 /** The feed server of tests/updater/feed_server.py on 127.0.0.1, run in a child process for
     as long as this object lives, serving the files of its own temporary folder. */
@@ -152,7 +127,7 @@ struct SiteOnServer
           domain (fernwick::makerDomainVariable, "127.0.0.1")
     {
     }
-    ScopedEnvironment root, domain;
+    gwtest::ScopedEnvironment root, domain;
 };
 
 /** Collects the events an engine delivers. */
