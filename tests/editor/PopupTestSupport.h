@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the menu panel, presets panel, guide and keys tests: a window without the tour over
+// Shared by the panels, menu panel, presets panel, guide and keys tests: a window without the tour over
 // a fresh processor, its own preset folder, the message loop run until posted clicks land, what
 // a panel paints, and pictures beside the test binary.
 
