@@ -36,8 +36,11 @@ Pooled pool (const juce::var& root, const juce::String& ownId);
     Callers hold the write lock. Returns true when the target was replaced. */
 bool writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats);
 
-/** Whether the text of an existing style file can be read and written back without losing a
-    song: a JSON object whose "songs", when present, is an object. */
+/** The root of a style file's text when it can be read and written back without losing a song:
+    a JSON object whose "songs", when present, is an object. Void when it cannot. */
+juce::var parseStyleText (const juce::String& text);
+
+/** Whether parseStyleText reads the text. */
 bool readableStyleText (const juce::String& text);
 
 /** The name an unreadable style file is kept under beside itself: "style.json" becomes
