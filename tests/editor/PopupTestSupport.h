@@ -7,6 +7,7 @@
 #include "EditorSupport.h"
 
 #include "tests/ui/LookTestSupport.h"
+#include "tests/support/PlainParameter.h"
 #include "tests/support/RealWindow.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,7 @@ struct Rig : ::testing::Test
     }
 
     float value (const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
-    void set (const char* id, float plain)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
+    void set (const char* id, float plain) { gwtest::setPlain (p, id, plain); }
 
     void analyseAndPoll()
     {

@@ -5,6 +5,8 @@
 // whose take held 2 frames rode -9 dBFS audio to +5.7 dBFS with Aim on.
 #include "ListeningTestHarness.h"
 
+#include "tests/support/PlainParameter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,8 +33,7 @@ gw::AnalysisData steadyTake (int hops, float levelDb)
 
 void setAim (GainwrightProcessor& p, int mode)
 {
-    auto* aim = p.parameters.getParameter (ids::aimMode);
-    aim->setValueNotifyingHost (aim->convertTo0to1 ((float) mode));
+    gwtest::setPlain (p, ids::aimMode, (float) mode);
 }
 
 void ride (Rig& rig, const gw::AnalysisData& take, int aimMode)
