@@ -10,7 +10,7 @@
 namespace gwtest
 {
 /** Sets an environment variable for as long as it lives, then restores the old value (or
-    removes the variable when it had none). */
+    removes the variable when it had none). The name is kept as given: a literal or a constant. */
 class ScopedEnvironment
 {
 public:
