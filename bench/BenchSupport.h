@@ -12,4 +12,11 @@ inline void ensureJuceInitialised()
     static auto* juce = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (juce);
 }
+
+/** A first member for fixtures whose later members start timers (a processor) or use the
+    framework (a look): members are built in order, so this one initialises JUCE before them. */
+struct JuceOnce
+{
+    JuceOnce() { ensureJuceInitialised(); }
+};
 } // namespace gw::bench

@@ -21,7 +21,6 @@ struct LongTake
 {
     LongTake()
     {
-        gw::bench::ensureJuceInitialised();
         const auto wav = files.folder.getChildFile ("example-take.wav");
         juce::AudioBuffer<float> audio;
         double rate = 0.0;
@@ -41,6 +40,7 @@ struct LongTake
             map->selectedStart = list[list.size() / 2]->start;
     }
 
+    gw::bench::JuceOnce juceOnce;
     gwtest::TempUserFolder files { "gw-bench-map" };
     GainwrightProcessor processor;
     GWLook look;

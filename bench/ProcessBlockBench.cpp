@@ -23,12 +23,6 @@ constexpr int blockSize = 512;
 constexpr int channels = 2;
 constexpr double rate = 48000.0;
 
-// The processor's timer needs JUCE initialised before the processor is built.
-struct JuceOnce
-{
-    JuceOnce() { gw::bench::ensureJuceInitialised(); }
-};
-
 struct Rig
 {
     explicit Rig (float peak = 0.1f)
@@ -44,7 +38,7 @@ struct Rig
     }
     ~Rig() { proc.setPlayHead (nullptr); }
 
-    JuceOnce juceOnce;
+    gw::bench::JuceOnce juceOnce;
     gwtest::FakePlayHead head { true };
     GainwrightProcessor proc;
     juce::AudioBuffer<float> input, buffer;

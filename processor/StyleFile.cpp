@@ -137,13 +137,20 @@ Pooled pool (const juce::var& root, const juce::String& ownId)
     return result;
 }
 
-bool readableStyleText (const juce::String& text)
+juce::var parseStyleText (const juce::String& text)
 {
     const auto parsed = juce::JSON::parse (text);
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
-        return false;
-    return ! object->hasProperty ("songs") || object->getProperty ("songs").getDynamicObject() != nullptr;
+        return {};
+    if (object->hasProperty ("songs") && object->getProperty ("songs").getDynamicObject() == nullptr)
+        return {};
+    return parsed;
+}
+
+bool readableStyleText (const juce::String& text)
+{
+    return ! parseStyleText (text).isVoid();
 }
 
 juce::String keepAsideName (const juce::File& file, juce::Time when)
@@ -181,9 +188,9 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
     auto root = newObject();
     if (file.existsAsFile())
     {
-        const auto text = file.loadFileAsString();
-        if (readableStyleText (text))
-            root = juce::JSON::parse (text);
+        const auto parsed = parseStyleText (file.loadFileAsString());
+        if (! parsed.isVoid())
+            root = parsed;
         else if (! keepAside (file))
             return false;
     }
@@ -257,10 +264,8 @@ ScopedWriteLock::~ScopedWriteLock()
 
 juce::var GainwrightProcessor::readStyleJson (const juce::File& file)
 {
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
-    if (parsed.getDynamicObject() == nullptr)
-        return newObject();
-    return parsed;
+    const auto parsed = gw::stylefile::parseStyleText (file.loadFileAsString());
+    return parsed.isVoid() ? newObject() : parsed;
 }
 
 juce::CriticalSection& GainwrightProcessor::styleFileGuard()

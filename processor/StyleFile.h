@@ -42,8 +42,11 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
     true when the file was replaced; otherwise it keeps its text and no temporary file stays. */
 bool replaceText (const juce::File& file, const juce::String& text);
 
-/** Whether the text of an existing style file can be read and written back without losing a
-    song: a JSON object whose "songs", when present, is an object. */
+/** The root of a style file's text when it can be read and written back without losing a song:
+    a JSON object whose "songs", when present, is an object. Void when it cannot. */
+juce::var parseStyleText (const juce::String& text);
+
+/** Whether parseStyleText reads the text. */
 bool readableStyleText (const juce::String& text);
 
 /** The name an unreadable style file is kept under beside itself: "style.json" becomes

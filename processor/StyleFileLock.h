@@ -29,8 +29,6 @@ public:
     /** Gives back one successful enter. */
     void exit();
 
-    const juce::File& file() const noexcept { return path; }
-
 private:
     juce::File path;
     std::mutex guard;

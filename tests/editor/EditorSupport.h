@@ -5,6 +5,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/plugin/ListeningTestHarness.h"
+#include "tests/support/SungTake.h"
 #include "ui/editor/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,10 +17,7 @@ namespace editorTest
 /** Puts a sung-like take with a few uneven words into the processor and plans it. */
 inline void analyse (GainwrightProcessor& p)
 {
-    GainwrightProcessor::FairLock::Scoped hold (p.editLock);
-    p.take = gwtest::syntheticTake ({ -20.0f, -21.0f, -28.0f, -19.0f, -14.0f, -20.0f, -24.0f, -20.0f, -17.0f,
-                                      -21.0f, -30.0f, -19.0f, -20.0f, -15.0f, -22.0f, -20.0f, -26.0f, -19.0f });
-    p.rebuildNow();
+    gwtest::analyseSungTake (p);
 }
 
 /** The settings file of this process (the suite's main points it into a temporary folder). */

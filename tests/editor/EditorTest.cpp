@@ -3,6 +3,7 @@
 
 #include "EditorSupport.h"
 
+#include "tests/support/PlainParameter.h"
 #include "tests/ui/LookTestSupport.h"
 #include "ui/editor/SettingsFile.h"
 #include "ui/look/Logo.h"
@@ -391,13 +392,9 @@ TEST_F (Editor, PollShowsTheStatusTheParametersAndTheHearingMode)
     }
     p.status.store (0);
 
-    auto set = [this] (const char* id, float plain) {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    };
-    set (ids::source, 3.0f);
-    set (ids::split, 1.0f);
-    set (ids::character, 2.0f);
+    gwtest::setPlain (p, ids::source, 3.0f);
+    gwtest::setPlain (p, ids::split, 1.0f);
+    gwtest::setPlain (p, ids::character, 2.0f);
     p.hearing.store (2);
     e->timerCallback();
     EXPECT_EQ (e->sourceButton.getButtonText(), "Guitar");
@@ -412,7 +409,7 @@ TEST_F (Editor, PollShowsTheStatusTheParametersAndTheHearingMode)
     EXPECT_TRUE (e->hearingButtons[1].getToggleState());
     EXPECT_FALSE (e->hearingButtons[2].getToggleState());
 
-    set (ids::split, 0.0f);
+    gwtest::setPlain (p, ids::split, 0.0f);
     e->timerCallback();
     EXPECT_TRUE (e->rangeKnob.isVisible());
     EXPECT_FALSE (e->boostKnob.isVisible());

@@ -4,7 +4,7 @@
 // host gestures they send. Pictures of the header and cards in both themes and of the VU page
 // go beside the test binary (panels-*.png, source-list-*.png, vu-page-*.png).
 
-#include "EditorSupport.h"
+#include "PopupTestSupport.h"
 
 #include "tests/ui/LookTestSupport.h"
 #include "ui/look/TextPainters.h"
@@ -55,45 +55,9 @@ juce::MouseEvent doubleClick (juce::Component& c)
     return lookTest::mouseEvent (c, { 10, 10 }, { 10, 10 }, juce::ModifierKeys::leftButtonModifier, false, 2);
 }
 
-struct Panels : ::testing::Test
+/** A window without the tour over a fresh processor (the popup tests' rig). */
+struct Panels : popupTest::Rig
 {
-    GainwrightProcessor p;
-    std::unique_ptr<GainwrightEditor> e;
-
-    void SetUp() override
-    {
-        tourOff();
-        e = open (p);
-        ASSERT_NE (e, nullptr);
-    }
-    void TearDown() override
-    {
-        e.reset();
-        forgetSettings();
-    }
-
-    float value (const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
-    void set (const char* id, float plain)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    /** The glyphs `c` draws when painted on its own. */
-    static std::vector<lookTest::DrawnGlyph> glyphsOf (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-        RecordingContext context (image);
-        juce::Graphics g (context);
-        c.paintEntireComponent (g, false);
-        return context.glyphs;
-    }
-
-    void analyseAndPoll()
-    {
-        analyse (p);
-        e->timerCallback();
-    }
 };
 
 TEST_F (Panels, HeaderShowsTheStepsBeforeAndAfterAnalyze)

@@ -1,12 +1,13 @@
 #pragma once
 
-// Shared by the menu panel, presets panel, guide and keys tests: a window without the tour over
+// Shared by the panels, menu panel, presets panel, guide and keys tests: a window without the tour over
 // a fresh processor, its own preset folder, the message loop run until posted clicks land, what
 // a panel paints, and pictures beside the test binary.
 
 #include "EditorSupport.h"
 
 #include "tests/ui/LookTestSupport.h"
+#include "tests/support/PlainParameter.h"
 #include "tests/support/RealWindow.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,7 @@ struct Rig : ::testing::Test
     }
 
     float value (const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
-    void set (const char* id, float plain)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
+    void set (const char* id, float plain) { gwtest::setPlain (p, id, plain); }
 
     void analyseAndPoll()
     {

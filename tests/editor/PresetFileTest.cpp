@@ -4,6 +4,8 @@
 
 #include "ui/editor/PresetFile.h"
 #include "ui/editor/PresetRules.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +15,7 @@ namespace
 {
 using Preset = GainwrightEditor::Preset;
 
-/** A fresh folder for one test, removed afterwards. */
-struct TempFolder
-{
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-    juce::File folder = juce::File::createTempFile ("gw-presets");
-};
+using gwtest::TempFolder;
 
 /** Replaces the Trash for as long as it lives. */
 struct TrashStandIn
@@ -51,7 +47,7 @@ Preset defaults()
 
 TEST (PresetFile, DefaultPresetIsWrittenByteForByte)
 {
-    TempFolder t;
+    TempFolder t { "gw-presets" };
     ASSERT_TRUE (presetFile::write (t.folder, "Lead vocal", defaults()));
     const auto f = t.folder.getChildFile ("Lead vocal.gwpreset");
     const juce::String expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -84,7 +80,7 @@ TEST (PresetFile, ValuesKeepTheirDecimalsAndSplitAndCharacterAreWholeNumbers)
 
 TEST (PresetFile, RoundTripAndSavingTheSameNameTwiceKeepsOneFile)
 {
-    TempFolder t;
+    TempFolder t { "gw-presets" };
     Preset first = defaults(), second = defaults();
     second.ride = 70.0f;
     second.split = true;
@@ -147,7 +143,7 @@ TEST (PresetFile, ReadingRepairsEveryValue)
         { "split=\"no\"", [] (const Preset& p) { EXPECT_FALSE (p.split); } },
         { "Ride=\"10\"", [] (const Preset& p) { EXPECT_FLOAT_EQ (p.ride, 55.0f) << "attribute names are exact"; } },
     };
-    TempFolder t;
+    TempFolder t { "gw-presets" };
     for (const auto& c : cases)
     {
         const auto f = t.folder.getChildFile ("x.gwpreset");
@@ -161,7 +157,7 @@ TEST (PresetFile, ReadingRepairsEveryValue)
 
 TEST (PresetFile, FolderListsOnlyPresetFilesSortedIgnoringCase)
 {
-    TempFolder t;
+    TempFolder t { "gw-presets" };
     const auto& f = t.folder;
     writeText (f.getChildFile ("b.gwpreset"), "<GainwrightPreset ride=\"10\"/>");
     writeText (f.getChildFile ("A.gwpreset"), "<gainwrightpreset ride=\"20\"/>"); // element name in any case
@@ -188,7 +184,7 @@ TEST (PresetFile, FolderListsOnlyPresetFilesSortedIgnoringCase)
 
 TEST (PresetFile, FailedWritesLeaveTheTargetAndNoTemporaryFile)
 {
-    TempFolder t;
+    TempFolder t { "gw-presets" };
     // The folder cannot be made: a file stands where it would be.
     const auto blocked = t.folder.getChildFile ("Presets");
     writeText (blocked, "not a folder");
@@ -205,11 +201,10 @@ TEST (PresetFile, FailedWritesLeaveTheTargetAndNoTemporaryFile)
 TEST (PresetFile, DeletingMovesToTheTrashAndDeletesWhenThereIsNone)
 {
     // The framework's own Trash on Linux: a folder in the home (the suite's temporary HOME).
-    TempFolder home;
-    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+    TempFolder home { "gw-presets-home" };
+    const gwtest::ScopedEnvironment homeVariable ("HOME", home.folder.getFullPathName());
 
-    TempFolder t;
+    TempFolder t { "gw-presets" };
     const auto f = t.folder.getChildFile ("Verse.gwpreset");
 
     // No Trash folder: the move fails and the file is deleted outright.
@@ -224,13 +219,11 @@ TEST (PresetFile, DeletingMovesToTheTrashAndDeletesWhenThereIsNone)
     presetFile::remove (f);
     EXPECT_FALSE (f.exists());
     EXPECT_TRUE (trash.getChildFile ("Verse.gwpreset").existsAsFile());
-
-    setenv ("HOME", oldHome.toRawUTF8(), 1);
 }
 
 TEST (PresetFile, DeletingOffersTheFileToTheTrashFirst)
 {
-    TempFolder t;
+    TempFolder t { "gw-presets" };
     const auto f = t.folder.getChildFile ("Verse.gwpreset");
     ASSERT_TRUE (presetFile::write (t.folder, "Verse", defaults()));
 

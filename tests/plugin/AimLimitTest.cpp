@@ -5,6 +5,8 @@
 // whose take held 2 frames rode -9 dBFS audio to +5.7 dBFS with Aim on.
 #include "ListeningTestHarness.h"
 
+#include "tests/support/PlainParameter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,8 +16,6 @@ using gwtest::Rig;
 
 namespace
 {
-gwtest::PrivateUserFiles privateFiles;
-
 const float peakLimit = std::pow (10.0f, GainwrightProcessor::aimPeakLimitDb / 20.0f);
 
 /** `hops` frames from hop 0 at a steady level (weighted and full-band power, dB), peaks 3 dB up. */
@@ -33,8 +33,7 @@ gw::AnalysisData steadyTake (int hops, float levelDb)
 
 void setAim (GainwrightProcessor& p, int mode)
 {
-    auto* aim = p.parameters.getParameter (ids::aimMode);
-    aim->setValueNotifyingHost (aim->convertTo0to1 ((float) mode));
+    gwtest::setPlain (p, ids::aimMode, (float) mode);
 }
 
 void ride (Rig& rig, const gw::AnalysisData& take, int aimMode)

@@ -5,6 +5,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,17 +31,7 @@ struct PrivateUserFiles
         set ("GW_STYLE_FILE", folder.getChildFile ("style.json"));
     }
 
-    ~PrivateUserFiles()
-    {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-        {
-            if (it->had)
-                setenv (it->name.toRawUTF8(), it->value.toRawUTF8(), 1);
-            else
-                unsetenv (it->name.toRawUTF8());
-        }
-        folder.deleteRecursively();
-    }
+    ~PrivateUserFiles() { folder.deleteRecursively(); }
 
     PrivateUserFiles (const PrivateUserFiles&) = delete;
     PrivateUserFiles& operator= (const PrivateUserFiles&) = delete;
@@ -48,22 +39,15 @@ struct PrivateUserFiles
     juce::File folder;
 
 private:
-    struct Saved
-    {
-        juce::String name, value;
-        bool had = false;
-    };
-
     void set (const char* name, const juce::File& file)
     {
         const char* old = std::getenv (name);
         if (old != nullptr && juce::File (juce::String::fromUTF8 (old)).isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
             return;
-        saved.push_back ({ name, old != nullptr ? juce::String::fromUTF8 (old) : juce::String(), old != nullptr });
-        setenv (name, file.getFullPathName().toRawUTF8(), 1);
+        settings.push_back (std::make_unique<ScopedEnvironment> (name, file.getFullPathName()));
     }
 
-    std::vector<Saved> saved;
+    std::vector<std::unique_ptr<ScopedEnvironment>> settings;
 };
 
 /** A processor prepared at a rate, with a fake play head. */

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/PlainParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,7 @@ struct Proc
         p.processBlock (buffer, midi);
     }
 
-    void set (const char* id, float plainValue)
-    {
-        auto* param = p.parameters.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-    }
+    void set (const char* id, float plainValue) { gwtest::setPlain (p, id, plainValue); }
     float get (const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
 
     gwtest::FakePlayHead head;

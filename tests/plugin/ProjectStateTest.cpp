@@ -420,12 +420,12 @@ TEST (ProjectStateLoad, MissingParametersTakeTheirDefaultsAndAMissingAimIsOff)
 {
     PrivateHome home;
     GainwrightProcessor source;
-    setParameter (source, ids::ride, 90.0f);
-    setParameter (source, ids::range, 7.0f);
-    setParameter (source, ids::aimMode, 2.0f);
+    gwtest::setPlain (source, ids::ride, 90.0f);
+    gwtest::setPlain (source, ids::range, 7.0f);
+    gwtest::setPlain (source, ids::aimMode, 2.0f);
 
     GainwrightProcessor p;
-    setParameter (p, ids::preserve, 10.0f); // the loaded project does not have it: back to its default
+    gwtest::setPlain (p, ids::preserve, 10.0f); // the loaded project does not have it: back to its default
     loadEdited (p, [] (juce::XmlElement& xml) {
         auto* params = xml.getChildByName ("params");
         for (int i = params->getNumChildElements(); --i >= 0;)

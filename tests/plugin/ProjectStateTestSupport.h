@@ -4,6 +4,7 @@
 // the save / load / re-wrap steps a host performs.
 
 #include "processor/PluginProcessor.h"
+#include "tests/support/PlainParameter.h"
 #include "tests/support/TempUserFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,12 +72,6 @@ inline gw::AnalysisData variedTake (int count, std::int64_t firstHop = 0, double
     return take;
 }
 
-inline void setParameter (GainwrightProcessor& p, const char* id, float plainValue)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-}
-
 inline float parameterValue (GainwrightProcessor& p, const char* id)
 {
     return p.parameters.getRawParameterValue (id)->load();
@@ -94,13 +89,13 @@ inline void editEverything (GainwrightProcessor& p, int frames = 400)
     p.preset = "Mine & \"quoted\" <preset>";
     p.cardCompact = true;
 
-    setParameter (p, ids::ride, 70.0f);
-    setParameter (p, ids::source, 3.0f);
-    setParameter (p, ids::split, 1.0f);
-    setParameter (p, ids::boost, 6.5f);
-    setParameter (p, ids::silence, -40.0f);
-    setParameter (p, ids::output, -3.0f);
-    setParameter (p, ids::aimMode, 2.0f);
+    gwtest::setPlain (p, ids::ride, 70.0f);
+    gwtest::setPlain (p, ids::source, 3.0f);
+    gwtest::setPlain (p, ids::split, 1.0f);
+    gwtest::setPlain (p, ids::boost, 6.5f);
+    gwtest::setPlain (p, ids::silence, -40.0f);
+    gwtest::setPlain (p, ids::output, -3.0f);
+    gwtest::setPlain (p, ids::aimMode, 2.0f);
 
     // Hop indexes far beyond 32 bits, and below zero, must come back unchanged.
     p.take = variedTake (frames, (std::int64_t) 1 << 33);

@@ -2,6 +2,7 @@
 
 #include "engine/Levels.h"
 #include "engine/TakeFigures.h"
+#include "tests/support/PlainParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST (Rebuild, WithoutFramesPublishesAFlatViewOfTheEdits)
     p.edits.choruses = { { 50, 60, false } };
     p.edits.chorusLiftDb = 2.5f;
     p.edits.chorusOn = false;
-    p.parameters.getParameter (ids::source)->setValueNotifyingHost (p.parameters.getParameterRange (ids::source).convertTo0to1 (2.0f));
+    gwtest::setPlain (p, ids::source, 2.0f);
     p.abOffsetDb.store (3.0f);
     p.aimValid.store (true);
     p.status.store (4);
@@ -223,12 +224,8 @@ TEST (Rebuild, SettingsReachPlanAndCurve)
     auto& p = *rig.proc;
     const auto before = rebuiltViewOfTake (p);
 
-    auto set = [&] (const char* id, float plain) {
-        auto* param = p.parameters.getParameter (id);
-        param->setValueNotifyingHost (p.parameters.getParameterRange (id).convertTo0to1 (plain));
-    };
-    set (ids::ride, 0.0f);
-    set (ids::source, 2.0f); // Bass
+    gwtest::setPlain (p, ids::ride, 0.0f);
+    gwtest::setPlain (p, ids::source, 2.0f); // Bass
     EXPECT_TRUE (p.rebuildPending.load());
     rig.tick();
     EXPECT_FALSE (p.rebuildPending.load());
@@ -288,8 +285,7 @@ TEST (Rebuild, FiguresCountOnlyHopsAboveTheSilenceSetting)
     {
         Rig rig;
         auto& p = *rig.proc;
-        p.parameters.getParameter (ids::silence)
-            ->setValueNotifyingHost (p.parameters.getParameterRange (ids::silence).convertTo0to1 (c.silenceDb));
+        gwtest::setPlain (p, ids::silence, c.silenceDb);
         giveTake (p, { -55.0f, -60.0f, -55.0f, -60.0f });
         p.rebuildNow();
         const auto v = p.loadView();

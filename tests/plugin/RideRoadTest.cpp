@@ -3,6 +3,8 @@
 
 #include "ListeningTestHarness.h"
 
+#include "tests/support/PlainParameter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,8 +25,7 @@ TEST (RideRoad, AnalyzedTakeIsRiddenAlongItsCurve)
     gwtest::PrivateUserFiles files;
     gwtest::Rig rig;
     auto& p = *rig.proc;
-    auto* aim = p.parameters.getParameter (ids::aimMode);
-    aim->setValueNotifyingHost (aim->convertTo0to1 (0.0f)); // Aim off: the output is the ride alone
+    gwtest::setPlain (p, ids::aimMode, 0.0f); // Aim off: the output is the ride alone
 
     const auto signal = gwtest::words (levels(), rig.rate);
     const double seconds = 24 * 0.47;

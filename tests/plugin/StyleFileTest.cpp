@@ -57,6 +57,14 @@ TEST (StyleFileRead, AnythingButAnObjectReadsAsAnEmptyObject)
 
     f.writeStyle (R"({"v":1,"extra":"kept"})");
     EXPECT_EQ (GainwrightProcessor::readStyleJson (f.style())["extra"].toString(), "kept");
+
+    // Songs that are not an object: the writer keeps such a file aside, and the reader agrees
+    // that it holds nothing.
+    f.writeStyle (R"({"v":1,"extra":"kept","songs":[["aa",[[1,2]]]]})");
+    EXPECT_FALSE (gw::stylefile::readableStyleText (f.style().loadFileAsString()));
+    const auto unreadable = GainwrightProcessor::readStyleJson (f.style());
+    ASSERT_NE (unreadable.getDynamicObject(), nullptr);
+    EXPECT_EQ (unreadable.getDynamicObject()->getProperties().size(), 0);
 }
 
 TEST (StyleFilePool, EachPairRuleDecidesWhetherItCounts)

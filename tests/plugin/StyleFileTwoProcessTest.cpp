@@ -2,6 +2,8 @@
 // read-modify-write see the other's songs, so no song is lost. The second process is this test
 // binary again, running only the helper test below.
 #include "processor/PluginProcessor.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempUserFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,20 +78,19 @@ TEST (StyleFileTwoProcesses, ConcurrentWritersLoseNoSong)
     if (std::getenv (roleVariable) != nullptr)
         GTEST_SKIP() << "this is the helper process";
 
-    auto folder = juce::File::createTempFile ("gw-style2");
-    ASSERT_TRUE (folder.createDirectory());
-    setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    setenv ("GW_SETTINGS_FILE", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8(), 1);
-    const auto style = folder.getChildFile ("style.json");
-    setenv ("GW_STYLE_FILE", style.getFullPathName().toRawUTF8(), 1);
+    const gwtest::TempUserFolder home ("gw-style2");
+    ASSERT_TRUE (home.folder.isDirectory());
+    const auto style = home.folder.getChildFile ("style.json");
 
     // The helper inherits this environment: the same HOME and style file.
-    setenv (roleVariable, "1", 1);
     juce::ChildProcess helper;
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const bool started = helper.start (juce::StringArray { self.getFullPathName(),
-                                                           "--gtest_filter=StyleFileTwoProcesses.HelperWritesItsSongs" });
-    unsetenv (roleVariable);
+    bool started = false;
+    {
+        const gwtest::ScopedEnvironment role (roleVariable, "1");
+        started = helper.start (juce::StringArray { self.getFullPathName(),
+                                                    "--gtest_filter=StyleFileTwoProcesses.HelperWritesItsSongs" });
+    }
     ASSERT_TRUE (started);
 
     ASSERT_TRUE (waitFor (readyFlag(), 60000)) << helper.readAllProcessOutput();
@@ -109,5 +110,4 @@ TEST (StyleFileTwoProcesses, ConcurrentWritersLoseNoSong)
             const auto song = songs[juce::Identifier (songName (prefix, i))];
             EXPECT_EQ ((int) song[0][1], i + 1) << prefix << i;
         }
-    folder.deleteRecursively();
 }

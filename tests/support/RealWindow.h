@@ -4,6 +4,8 @@
 // hand, a pointer driven through the X server's test extension, and a lock that keeps window
 // tests of parallel processes from sharing the one pointer.
 
+#include "tests/support/MessageLoop.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dlfcn.h>
@@ -11,35 +13,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace juce
-{
-// The framework's own step of the Linux message loop (modal loops are off in plug-in builds).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace gwtest
 {
-inline void runMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-template <typename Condition>
-bool runMessagesUntil (Condition condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        runMessages (5);
-    }
-    return true;
-}
-
 /** The X server's test extension, loaded at run time: a pointer that moves, clicks and scrolls. */
 class XPointer
 {

@@ -5,6 +5,7 @@
 #include "MapTestSupport.h"
 
 #include "processor/Parameters.h"
+#include "tests/support/PlainParameter.h"
 #include "ui/look/TextPainters.h"
 #include "ui/look/map/TakeLayers.h"
 
@@ -216,8 +217,7 @@ TEST (MapTakeLayers, SilenceLabelSitsOnTheMapBackground)
     LayerRig rig;
     auto b = takeAt (-20.0f); // the before-level fills the main area up to -20 dB, over the label
     b.publish (*rig.processor);
-    rig.processor->parameters.getParameter (ids::silence)->setValueNotifyingHost (
-        rig.processor->parameters.getParameterRange (ids::silence).convertTo0to1 (-50.0f));
+    gwtest::setPlain (*rig.processor, ids::silence, -50.0f);
 
     auto image = lookTest::blank (819, 332);
     {

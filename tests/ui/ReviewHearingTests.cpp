@@ -4,6 +4,7 @@
 #include "ReviewTestSupport.h"
 
 #include "tests/support/FakePlayHead.h"
+#include "tests/support/PlainParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,7 @@ TEST_F (ReviewHearing, TheRandomOrderComesFromOneSeedableGenerator)
 
 TEST_F (ReviewHearing, EachModeReachesTheAudioAtTheNextBlock)
 {
-    if (auto* aim = p->parameters.getParameter (ids::aimMode))
-        aim->setValueNotifyingHost (aim->convertTo0to1 (0.0f)); // Output is then a plain trim
+    gwtest::setPlain (*p, ids::aimMode, 0.0f); // Output is then a plain trim
 
     constexpr int blockSize = 512;
     gwtest::FakePlayHead head (true);

@@ -5,6 +5,7 @@
 // selection set the way a click on the map sets it.
 
 #include "tests/plugin/ListeningTestHarness.h"
+#include "tests/support/SungTake.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/ViewBuilder.h"
 #include "ui/editor/PluginEditor.h"
@@ -70,14 +71,7 @@ struct ReviewRig
     }
 
     /** A sung-like take with uneven words, planned: the processor rides it (status 4). */
-    void analyse()
-    {
-        auto& p = *processor;
-        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
-        p.take = gwtest::syntheticTake ({ -20.0f, -21.0f, -28.0f, -19.0f, -14.0f, -20.0f, -24.0f, -20.0f, -17.0f,
-                                          -21.0f, -30.0f, -19.0f, -20.0f, -15.0f, -22.0f, -20.0f, -26.0f, -19.0f });
-        p.rebuildNow();
-    }
+    void analyse() { gwtest::analyseSungTake (*processor); }
 
     /** The moves of the current plan, in time order. */
     std::vector<gw::Segment> moves() const

@@ -7,8 +7,8 @@
 #include "tests/ui/LookTestSupport.h"
 
 using updatertest::gainwright;
-using updatertest::pumpFor;
-using updatertest::pumpUntil;
+using gwtest::runMessages;
+using gwtest::runMessagesUntil;
 
 namespace
 {
@@ -60,7 +60,7 @@ struct Banner : ::testing::Test
         updater.core->cachedInfo = updatertest::answerFor (feedEntry);
     }
 
-    const updatertest::ScopedEnvironment domain { fernwick::makerDomainVariable, "fernwick.example" };
+    const gwtest::ScopedEnvironment domain { fernwick::makerDomainVariable, "fernwick.example" };
     fernwick::Updater updater { gainwright };
     GWLook look;
     fernwick::UpdateBanner banner { updater };
@@ -140,7 +140,7 @@ TEST_F (Banner, UpdateNowDisablesItselfAndARefusalArrivesAsAnError)
 
     banner.primaryButton.onClick(); // nothing is cached: install refuses
     EXPECT_FALSE (banner.primaryButton.isEnabled()) << "at once";
-    ASSERT_TRUE (pumpUntil ([this] { return banner.messageText == "There is no newer version to install."; }, 3000));
+    ASSERT_TRUE (runMessagesUntil ([this] { return banner.messageText == "There is no newer version to install."; }, 3000));
     EXPECT_EQ (visibleButtons(), juce::StringArray ({ "OK" }));
 
     banner.laterButton.onClick(); // OK hides

@@ -9,8 +9,8 @@
 using updatertest::EventLog;
 using updatertest::FeedServer;
 using updatertest::gainwright;
-using updatertest::pumpFor;
-using updatertest::pumpUntil;
+using gwtest::runMessages;
+using gwtest::runMessagesUntil;
 
 namespace
 {
@@ -48,7 +48,7 @@ protected:
 
     bool eventsArrive (size_t count, int timeoutMs = 5000)
     {
-        return pumpUntil ([&] { return log.size() >= count; }, timeoutMs);
+        return runMessagesUntil ([&] { return log.size() >= count; }, timeoutMs);
     }
 
     bool isChecking()
@@ -112,8 +112,8 @@ TEST_F (Engine, FirstOpeningFetchesAndStoresTheAnswerTheSecondReadsItWithoutAReq
     EventLog secondLog;
     secondLog.attach (second);
     second.checkIfDue();
-    ASSERT_TRUE (pumpUntil ([&] { return secondLog.size() == 1; }, 5000));
-    pumpFor (300);
+    ASSERT_TRUE (runMessagesUntil ([&] { return secondLog.size() == 1; }, 5000));
+    runMessages (300);
     EXPECT_EQ (secondLog.size(), 1u);
     EXPECT_TRUE ((bool) secondLog.events[0]["auto"]);
     EXPECT_EQ (secondLog.events[0]["latest"].toString(), "1.9.0");
@@ -147,8 +147,8 @@ TEST_F (Engine, AStoredAnswerIsFreshForTheIntervalAndAFarFutureOneIsStale)
         engine.checkIfDue();
 
         const size_t expected = c.fetches ? 2u : 1u;
-        ASSERT_TRUE (pumpUntil ([&] { return events.size() >= expected; }, 5000)) << "checkedAt " << c.checkedAt;
-        pumpFor (200);
+        ASSERT_TRUE (runMessagesUntil ([&] { return events.size() >= expected; }, 5000)) << "checkedAt " << c.checkedAt;
+        runMessages (200);
         EXPECT_EQ (events.size(), expected) << "checkedAt " << c.checkedAt;
         EXPECT_EQ (events.events[0]["latest"].toString(), "1.8.5") << "the stored answer comes first";
         if (c.fetches)
@@ -193,7 +193,7 @@ TEST_F (Engine, ASkippedVersionIsSkippedOnlyForAutomaticReports)
     laterLog.attach (later);
     updatertest::storeAnswer ("1.9.1", 0, "1.9.0");
     later.checkIfDue();
-    ASSERT_TRUE (pumpUntil ([&] { return laterLog.size() == 2; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { return laterLog.size() == 2; }, 5000));
     EXPECT_FALSE ((bool) laterLog.events[0]["skipped"]);
     EXPECT_FALSE ((bool) laterLog.events[1]["skipped"]);
 }
@@ -202,8 +202,8 @@ TEST_F (Engine, FailedChecksAreSilentWhenAutomaticAndReportedWhenManual)
 {
     server.folder.getChildFile ("files/updates.json").deleteFile(); // 404
     updater->checkIfDue();
-    ASSERT_TRUE (pumpUntil ([&] { return server.requests().size() == 1 && ! isChecking(); }, 5000));
-    pumpFor (200);
+    ASSERT_TRUE (runMessagesUntil ([&] { return server.requests().size() == 1 && ! isChecking(); }, 5000));
+    runMessages (200);
     EXPECT_EQ (log.size(), 0u);
     drainStateQueue();
     EXPECT_FALSE (fernwick::UpdateState::file().exists()) << "nothing stored, so the next opening tries again";
@@ -248,8 +248,8 @@ TEST_F (Engine, ManualRequestsWhileACheckRunsShareItsOneRequestAndGetOneManualAn
             engine.runCheck();
         gated.gate->signal();
 
-        ASSERT_TRUE (pumpUntil ([&] { return events.size() >= 1; }, 5000));
-        pumpFor (300);
+        ASSERT_TRUE (runMessagesUntil ([&] { return events.size() >= 1; }, 5000));
+        runMessages (300);
         ASSERT_EQ (events.size(), 1u) << c.startAutomatically;
         EXPECT_FALSE ((bool) events.events[0]["auto"]) << c.startAutomatically;
         EXPECT_EQ (server.requests().size() - requestsBefore, 1) << c.startAutomatically;
@@ -265,7 +265,7 @@ TEST_F (Engine, AManualRequestWhileAnInstallRunsDoesNothing)
     }
     updater->runCheck();
     updater->checkIfDue();
-    pumpFor (400);
+    runMessages (400);
     EXPECT_EQ (log.size(), 0u);
     EXPECT_TRUE (server.requests().isEmpty());
     EXPECT_FALSE (isChecking());
@@ -290,7 +290,7 @@ TEST_F (Engine, AManualRequestAfterTheAutomaticCheckReadItGetsItsOwnAnswer)
     }
 
     ASSERT_TRUE (eventsArrive (3));
-    pumpFor (300);
+    runMessages (300);
     ASSERT_EQ (log.size(), 3u);
     EXPECT_TRUE ((bool) log.events[1]["auto"]);
     EXPECT_TRUE ((bool) log.events[1]["skipped"]);
@@ -309,8 +309,8 @@ TEST_F (Engine, NothingIsDeliveredOnceTheEngineIsGone)
     ASSERT_TRUE (gated.entered->wait (5000));
     updater.reset();
     gated.gate->signal();
-    ASSERT_TRUE (pumpUntil ([&] { const juce::ScopedLock sl (core->lock); return ! core->checking; }, 5000));
-    pumpFor (300);
+    ASSERT_TRUE (runMessagesUntil ([&] { const juce::ScopedLock sl (core->lock); return ! core->checking; }, 5000));
+    runMessages (300);
     EXPECT_EQ (log.size(), 0u);
     EXPECT_TRUE (server.requests().isEmpty()) << "a dead engine does not fetch";
     drainStateQueue();
@@ -325,7 +325,7 @@ TEST_F (Engine, NothingIsDeliveredOnceTheEngineIsGone)
     queued.reset();
     stateGate.signal();
     drainStateQueue();
-    pumpFor (300);
+    runMessages (300);
     EXPECT_EQ (log.size(), 0u);
     EXPECT_TRUE (server.requests().isEmpty());
 
@@ -344,7 +344,7 @@ TEST_F (Engine, NothingIsDeliveredOnceTheEngineIsGone)
         juce::Thread::sleep (10); // no pumping: the event stays in the message queue
     }
     answered.reset();
-    pumpFor (300);
+    runMessages (300);
     EXPECT_EQ (log.size(), 0u);
     EXPECT_EQ (server.requests().size(), 1);
 }
@@ -357,18 +357,18 @@ TEST_F (Engine, ClosingTheWindowDuringAFeedFetchCancelsTheStream)
     const auto core = updater->core;
 
     updater->checkIfDue();
-    ASSERT_TRUE (pumpUntil ([&] { const juce::ScopedLock sl (core->lock); return core->activeStream != nullptr; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { const juce::ScopedLock sl (core->lock); return core->activeStream != nullptr; }, 5000));
     juce::Thread::sleep (100);
 
     const auto closedAt = juce::Time::getMillisecondCounterHiRes();
     updater.reset();
-    ASSERT_TRUE (pumpUntil ([&] { const juce::ScopedLock sl (core->lock); return ! core->checking; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { const juce::ScopedLock sl (core->lock); return ! core->checking; }, 5000));
     // Cancelled at once, not at the 15 s read deadline (the framework's curl loop on Linux sees
     // the cancel when its wait for the socket, at most about a second, ends).
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - closedAt, 1500.0);
     EXPECT_FALSE (core->timedOut.load());
 
-    pumpFor (300);
+    runMessages (300);
     EXPECT_EQ (log.size(), 0u);
     drainStateQueue();
     EXPECT_FALSE (fernwick::UpdateState::file().exists());
@@ -397,7 +397,7 @@ TEST_F (Engine, WindowsOpeningTogetherCheckOneAfterAnotherAtMostTwoAtATime)
     for (auto& window : windows)
         window->checkIfDue();
 
-    ASSERT_TRUE (pumpUntil ([&] { return logs[0].size() == 1 && logs[1].size() == 1 && logs[2].size() == 1; }, 10000));
+    ASSERT_TRUE (runMessagesUntil ([&] { return logs[0].size() == 1 && logs[1].size() == 1 && logs[2].size() == 1; }, 10000));
     EXPECT_EQ (peak.load(), 2);
     EXPECT_EQ (server.requests().size(), 3) << "no answer was stored before the three checks started";
 }

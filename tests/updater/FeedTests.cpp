@@ -14,8 +14,8 @@ const juce::String goodHash = juce::String::repeatedString ("ab", 32);
 /** Points the domain (and the product page's root) at the maker's domain of these tests. */
 struct MakerSite
 {
-    updatertest::ScopedEnvironment root { fernwick::siteRootVariable, "https://maker.example" };
-    updatertest::ScopedEnvironment domain { fernwick::makerDomainVariable, "maker.example" };
+    gwtest::ScopedEnvironment root { fernwick::siteRootVariable, "https://maker.example" };
+    gwtest::ScopedEnvironment domain { fernwick::makerDomainVariable, "maker.example" };
 };
 
 juce::String packageJson (const juce::String& url, const juce::String& hash, const juce::String& bytes = "1234")

@@ -78,7 +78,7 @@ int runHttpsProbeIfAsked()
     const char* url = std::getenv (probeVariable);
     if (url == nullptr)
         return -1;
-    const updatertest::ScopedEnvironment domain (fernwick::makerDomainVariable, "127.0.0.1");
+    const gwtest::ScopedEnvironment domain (fernwick::makerDomainVariable, "127.0.0.1");
     auto core = std::make_shared<fernwick::Updater::Core> (gainwright);
     const auto text = fernwick::fetchFeedText (core, gainwright.slug, gainwright.version, url);
     std::cout << text << std::flush;
@@ -91,13 +91,12 @@ TEST (Https, TheFeedArrivesOverTlsFromATrustedServerOnly)
     if (! privateNamespacesWork())
         GTEST_SKIP() << "this machine allows no private mount namespace, so a test certificate cannot be trusted safely";
 
-    const auto certificates = juce::File::createTempFile ("gw-tls");
-    ASSERT_TRUE (certificates.createDirectory());
+    // Removed with the test authority's key however the test ends.
+    const gwtest::TempFolder certificateFolder ("gw-tls");
+    const auto& certificates = certificateFolder.folder;
+    ASSERT_TRUE (certificateFolder.created);
     if (! makeCertificates (certificates))
-    {
-        certificates.deleteRecursively();
         GTEST_SKIP() << "openssl could not make the test certificates";
-    }
 
     {
         FeedServer tls ({ "--cert", certificates.getChildFile ("server.pem").getFullPathName(), "--key",
@@ -122,9 +121,8 @@ TEST (Https, TheFeedArrivesOverTlsFromATrustedServerOnly)
         EXPECT_TRUE (plain.requests().isEmpty());
 
         // Outside the namespace the test authority is unknown: the certificate is refused.
-        const updatertest::ScopedEnvironment domain (fernwick::makerDomainVariable, "127.0.0.1");
+        const gwtest::ScopedEnvironment domain (fernwick::makerDomainVariable, "127.0.0.1");
         auto core = std::make_shared<fernwick::Updater::Core> (gainwright);
         EXPECT_EQ (fernwick::fetchFeedText (core, "gainwright", "1.8.0", httpsUrl), "");
     }
-    certificates.deleteRecursively();
 }

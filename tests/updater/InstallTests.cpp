@@ -14,8 +14,8 @@
 
 using updatertest::FeedServer;
 using updatertest::gainwright;
-using updatertest::pumpFor;
-using updatertest::pumpUntil;
+using gwtest::runMessages;
+using gwtest::runMessagesUntil;
 
 namespace
 {
@@ -71,7 +71,7 @@ protected:
     void TearDown() override
     {
         updater.reset();
-        pumpFor (50);
+        runMessages (50);
         folder.deleteRecursively();
         fernwick::setNonMacOSVersion ({});
         fernwick::platform::clearRecordedRequests();
@@ -116,7 +116,7 @@ protected:
     /** Waits for the job's final event and returns it. */
     juce::var finalEvent (updatertest::EventLog& l, int timeoutMs = 15000)
     {
-        if (! pumpUntil ([&] { return ! l.events.empty() && isFinal (l.events.back()); }, timeoutMs))
+        if (! runMessagesUntil ([&] { return ! l.events.empty() && isFinal (l.events.back()); }, timeoutMs))
             return {};
         return l.events.back();
     }
@@ -324,7 +324,7 @@ TEST_F (Install, InstallRefusesWhatItCannotInstall)
         }
         updater->install();
         EXPECT_FALSE (installing()) << c.name;
-        ASSERT_TRUE (pumpUntil ([&] { return log.size() == 1; }, 3000)) << c.name;
+        ASSERT_TRUE (runMessagesUntil ([&] { return log.size() == 1; }, 3000)) << c.name;
         EXPECT_EQ (log.events[0]["stage"].toString(), c.stage) << c.name;
         EXPECT_EQ (log.events[0]["message"].toString(), c.message) << c.name;
         const auto requests = fernwick::platform::recordedRequests();
@@ -344,10 +344,10 @@ TEST_F (Install, ASecondUpdateNowWhileOneRunsStartsNothingAndStopEndsIt)
     offer ("/slow/pkg.bin", sha256Text (bytes), bytes.length());
 
     updater->install();
-    ASSERT_TRUE (pumpUntil ([&] { return log.size() >= 1; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { return log.size() >= 1; }, 5000));
     updater->install(); // starts nothing, says nothing
     updater->runCheck(); // no check while installing either
-    pumpFor (300);
+    runMessages (300);
     EXPECT_TRUE (installing());
     for (const auto& e : log.events)
         EXPECT_EQ (e["type"].toString(), "progress");
@@ -376,15 +376,15 @@ TEST_F (Install, ClosingTheWindowDuringADownloadStopsTheJobSilentlyAndReleasesEv
     const auto downloads = updater->downloadFolder;
 
     updater->install();
-    ASSERT_TRUE (pumpUntil ([&] { return log.size() >= 1; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { return log.size() >= 1; }, 5000));
     const auto core = updater->core;
     updater.reset();
 
-    ASSERT_TRUE (pumpUntil ([&] {
+    ASSERT_TRUE (runMessagesUntil ([&] {
         const juce::ScopedLock sl (core->lock);
         return ! core->installing;
     }, 10000));
-    pumpFor (200);
+    runMessages (200);
     for (const auto& e : log.events)
         EXPECT_EQ (e["type"].toString(), "progress") << "no final event once the window is gone";
     EXPECT_TRUE (downloads.findChildFiles (juce::File::findFiles, false, "*").isEmpty());

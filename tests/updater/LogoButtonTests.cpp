@@ -9,8 +9,8 @@
 
 using updatertest::FeedServer;
 using updatertest::gainwright;
-using updatertest::pumpFor;
-using updatertest::pumpUntil;
+using gwtest::runMessages;
+using gwtest::runMessagesUntil;
 
 namespace
 {
@@ -45,7 +45,7 @@ struct Logo : ::testing::Test
     }
     void TearDown() override
     {
-        pumpFor (50);
+        runMessages (50);
         updatertest::clearStateFile();
         fernwick::platform::clearRecordedRequests();
     }
@@ -103,18 +103,18 @@ TEST_F (Logo, OneAutomaticCheckPerOpenedWindowAfterItWasBuiltAndNoneWhenClosedFi
     {
         fernwick::LogoButton closedAtOnce (gainwright, {});
     }
-    pumpFor (500);
+    runMessages (500);
     EXPECT_TRUE (server.requests().isEmpty());
 
     fernwick::LogoButton logo (gainwright, {});
     std::vector<juce::var> passed;
     logo.onEvent = [&] (const juce::var& e) { passed.push_back (e); };
     EXPECT_TRUE (server.requests().isEmpty()) << "nothing before the message loop runs";
-    ASSERT_TRUE (pumpUntil ([&] { return passed.size() == 1; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { return passed.size() == 1; }, 5000));
     EXPECT_EQ (server.requests(), juce::StringArray ({ "/updates.json" }));
     EXPECT_TRUE ((bool) passed[0]["auto"]);
     EXPECT_TRUE (logo.updateDot);
-    pumpFor (300);
+    runMessages (300);
     EXPECT_EQ (passed.size(), 1u);
 }
 
@@ -124,21 +124,21 @@ TEST_F (Logo, AClickOpensTheProductPageAndRefreshesAStaleAnswer)
     logo.setBounds (14, 12, 100, 32);
     std::vector<juce::var> passed;
     logo.onEvent = [&] (const juce::var& e) { passed.push_back (e); };
-    ASSERT_TRUE (pumpUntil ([&] { return passed.size() == 1; }, 5000)); // the window's own check
+    ASSERT_TRUE (runMessagesUntil ([&] { return passed.size() == 1; }, 5000)); // the window's own check
     const auto page = server.root() + "/plugins/gainwright.html";
 
     // Pressed on the button, released outside: nothing.
     for (auto outside : { juce::Point<float> (-1.0f, 5.0f), juce::Point<float> (100.0f, 5.0f),
                           juce::Point<float> (5.0f, 32.0f), juce::Point<float> (5.0f, -1.0f) })
         logo.mouseUp (lookTest::mouseEvent (logo, outside, { 5.0f, 5.0f }));
-    pumpFor (200);
+    runMessages (200);
     EXPECT_TRUE (pagesOpened().isEmpty());
     EXPECT_EQ (passed.size(), 1u);
 
     // A plain click: the page, then the due check (a fresh stored answer: no request).
     logo.mouseUp (lookTest::mouseEvent (logo, { 99.0f, 31.0f }, { 5.0f, 5.0f }));
     EXPECT_EQ (pagesOpened(), juce::StringArray (page));
-    ASSERT_TRUE (pumpUntil ([&] { return passed.size() == 2; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { return passed.size() == 2; }, 5000));
     EXPECT_TRUE ((bool) passed[1]["auto"]);
     EXPECT_EQ (server.requests().size(), 1);
 }
@@ -148,7 +148,7 @@ TEST_F (Logo, TheMenuOffersThePageAndAManualCheckOnlyWhileTheEngineIsIdle)
     fernwick::LogoButton logo (gainwright, {});
     std::vector<juce::var> passed;
     logo.onEvent = [&] (const juce::var& e) { passed.push_back (e); };
-    ASSERT_TRUE (pumpUntil ([&] { return passed.size() == 1; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { return passed.size() == 1; }, 5000));
 
     auto items = itemsOf (logo.buildMenu());
     ASSERT_EQ (items.size(), 2u);
@@ -173,17 +173,17 @@ TEST_F (Logo, TheMenuOffersThePageAndAManualCheckOnlyWhileTheEngineIsIdle)
     }
 
     logo.handleMenuResult (0); // dismissed
-    pumpFor (200);
+    runMessages (200);
     EXPECT_TRUE (pagesOpened().isEmpty());
     EXPECT_EQ (passed.size(), 1u);
 
     logo.handleMenuResult (1);
     EXPECT_EQ (pagesOpened(), juce::StringArray (server.root() + "/plugins/gainwright.html"));
-    pumpFor (200);
+    runMessages (200);
     EXPECT_EQ (passed.size(), 1u) << "no check follows the page";
 
     logo.handleMenuResult (2);
-    ASSERT_TRUE (pumpUntil ([&] { return passed.size() == 2; }, 5000));
+    ASSERT_TRUE (runMessagesUntil ([&] { return passed.size() == 2; }, 5000));
     EXPECT_FALSE ((bool) passed[1]["auto"]) << "a manual check";
     EXPECT_EQ (server.requests().size(), 2);
 }
@@ -208,18 +208,18 @@ TEST_F (LogoWindow, AControlClickOrARightClickOpensTheMenuNotThePage)
     logo.setBounds (14, 12, 100, 32);
     window.addToDesktop (0);
     window.setVisible (true);
-    pumpFor (200);
+    runMessages (200);
 
     for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier),
                        juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier) })
     {
         const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
         logo.mouseUp (lookTest::mouseEvent (logo, { 5.0f, 5.0f }, { 5.0f, 5.0f }, mods));
-        EXPECT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windowsBefore; }, 3000))
+        EXPECT_TRUE (runMessagesUntil ([&] { return juce::Desktop::getInstance().getNumComponents() > windowsBefore; }, 3000))
             << "a menu window opened";
         EXPECT_TRUE (pagesOpened().isEmpty());
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == windowsBefore; }, 3000);
+        runMessagesUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == windowsBefore; }, 3000);
     }
     window.removeFromDesktop();
 }

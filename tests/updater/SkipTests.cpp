@@ -4,7 +4,7 @@
 #include "UpdaterTestSupport.h"
 
 using updatertest::gainwright;
-using updatertest::pumpUntil;
+using gwtest::runMessagesUntil;
 
 namespace
 {
@@ -22,7 +22,7 @@ juce::var automaticReport()
     updatertest::EventLog log;
     log.attach (window);
     window.checkIfDue();
-    if (! pumpUntil ([&] { return log.size() == 1; }, 5000))
+    if (! runMessagesUntil ([&] { return log.size() == 1; }, 5000))
         return {};
     return log.events[0];
 }

@@ -151,10 +151,10 @@ TEST_F (StateFile, ProcessesSavingAtTheSameTimeKeepEachOthersEntries)
     juce::ChildProcess writers[2];
     for (int i = 0; i < 2; ++i)
     {
-        setenv (writerVariable, ("writer" + juce::String (i)).toRawUTF8(), 1);
+        // Set for the start only: a failed start must not turn later children into writers.
+        const gwtest::ScopedEnvironment writer (writerVariable, "writer" + juce::String (i));
         ASSERT_TRUE (writers[i].start (juce::StringArray { self }, 0));
     }
-    unsetenv (writerVariable);
     saveRepeatedly ("parent");
 
     for (auto& writer : writers)

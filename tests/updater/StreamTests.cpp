@@ -34,7 +34,7 @@ protected:
     static double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
     FeedServer server;
-    const updatertest::ScopedEnvironment domain { fernwick::makerDomainVariable, "127.0.0.1" };
+    const gwtest::ScopedEnvironment domain { fernwick::makerDomainVariable, "127.0.0.1" };
     std::shared_ptr<Core> core = std::make_shared<Core> (gainwright);
 };
 } // namespace
@@ -165,7 +165,7 @@ TEST_F (Streams, ClosingOneWindowCancelsOnlyItsOwnStream)
     std::thread two ([&] { fernwick::fetchFeedText (other, "gainwright", "1.8.0", server.url ("/stall/long.json")); endedOther = nowMs(); });
 
     // Both streams are open and reading; the first window closes.
-    ASSERT_TRUE (updatertest::pumpUntil ([&] {
+    ASSERT_TRUE (gwtest::runMessagesUntil ([&] {
         const juce::ScopedLock a (core->lock), b (other->lock);
         return core->activeStream != nullptr && other->activeStream != nullptr;
     }, 5000));
@@ -185,7 +185,7 @@ TEST_F (Streams, AnIdleWatchdogWakesOnceASecondWithNothingWatched)
 {
     EXPECT_NE (fetch ("/files/feed.json"), "");
     auto* watchdog = fernwick::Canceller::getInstance();
-    ASSERT_TRUE (updatertest::pumpUntil ([&] { return watchdog->getNumWatched() == 0; }, 2000));
+    ASSERT_TRUE (gwtest::runMessagesUntil ([&] { return watchdog->getNumWatched() == 0; }, 2000));
 
     juce::Thread::sleep (1100); // let it settle into its idle wait
     const auto before = watchdog->getNumRounds();

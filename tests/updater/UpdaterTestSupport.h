@@ -1,9 +1,12 @@
 #pragma once
 
-// Shared pieces of the updater tests: a loopback web server, the message pump, an event log
-// and the settings that point the updater at the server.
+// Shared pieces of the updater tests: a loopback web server, an event log and the settings that
+// point the updater at the server.
 
 #include "updater/FernwickUpdate.h"
+#include "tests/support/MessageLoop.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
@@ -15,67 +18,9 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-// Defined by JUCE's Linux message loop: dispatches one pending message, or returns false at
-// once when none is pending and the argument is true.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace updatertest
 {
 inline const fernwick::PluginInfo gainwright { "gainwright", "Gainwright", "1.8.0" };
-
-/** Runs the message loop until the condition holds or timeoutMs passed; true when it held.
-    Message thread only. (Plug-in builds of JUCE have no runDispatchLoopUntil.) */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    for (;;)
-    {
-        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-        if (condition())
-            return true;
-        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
-            return false;
-        juce::Thread::sleep (2);
-    }
-}
-
-/** Runs the message loop for a while, delivering whatever arrives. */
-inline void pumpFor (int ms)
-{
-    pumpUntil ([] { return false; }, ms);
-}
-
-/** Sets an environment variable for as long as it lives, then restores the old value. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* variableName, const juce::String& value) : name (variableName)
-    {
-        if (const char* old = std::getenv (name))
-        {
-            hadValue = true;
-            previous = old;
-        }
-        setenv (name, value.toRawUTF8(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (hadValue)
-            setenv (name, previous.toRawUTF8(), 1);
-        else
-            unsetenv (name);
-    }
-
-private:
-    const char* name;
-    bool hadValue = false;
-    juce::String previous;
-};
 
 /** The feed server of tests/updater/feed_server.py on 127.0.0.1, run in a child process for
     as long as this object lives, serving the files of its own temporary folder. */
@@ -152,7 +97,7 @@ struct SiteOnServer
           domain (fernwick::makerDomainVariable, "127.0.0.1")
     {
     }
-    ScopedEnvironment root, domain;
+    gwtest::ScopedEnvironment root, domain;
 };
 
 /** Collects the events an engine delivers. */

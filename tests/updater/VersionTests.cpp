@@ -70,7 +70,7 @@ TEST (Versions, NoMacOSVersionHereUnlessOneIsSet)
 
 TEST (ProductPage, SlugTable)
 {
-    const updatertest::ScopedEnvironment site (fernwick::siteRootVariable, "https://maker.example/");
+    const gwtest::ScopedEnvironment site (fernwick::siteRootVariable, "https://maker.example/");
     const struct
     {
         juce::String slug;
@@ -92,7 +92,7 @@ TEST (ProductPage, SlugTable)
 TEST (Settings, SiteRootIsTrimmedAndMustBeSecure)
 {
     const auto builtIn = [] {
-        const updatertest::ScopedEnvironment none (fernwick::siteRootVariable, "");
+        const gwtest::ScopedEnvironment none (fernwick::siteRootVariable, "");
         return fernwick::siteRoot();
     }();
     EXPECT_TRUE (builtIn.startsWith ("https://")) << builtIn;
@@ -115,7 +115,7 @@ TEST (Settings, SiteRootIsTrimmedAndMustBeSecure)
     };
     for (const auto& root : roots)
     {
-        const updatertest::ScopedEnvironment site (fernwick::siteRootVariable, root.configured);
+        const gwtest::ScopedEnvironment site (fernwick::siteRootVariable, root.configured);
         EXPECT_EQ (fernwick::siteRoot(), root.used) << root.configured;
     }
 }
@@ -125,7 +125,7 @@ TEST (Settings, SiteRootIsTrimmedAndMustBeSecure)
 TEST (Settings, RunTimeDomainOnlyNamesHostsThatStayOnThisMachine)
 {
     const auto builtIn = [] {
-        const updatertest::ScopedEnvironment none (fernwick::makerDomainVariable, "");
+        const gwtest::ScopedEnvironment none (fernwick::makerDomainVariable, "");
         return fernwick::makerDomain();
     }();
     const struct
@@ -143,7 +143,7 @@ TEST (Settings, RunTimeDomainOnlyNamesHostsThatStayOnThisMachine)
     };
     for (const auto& domain : domains)
     {
-        const updatertest::ScopedEnvironment set (fernwick::makerDomainVariable, domain.configured);
+        const gwtest::ScopedEnvironment set (fernwick::makerDomainVariable, domain.configured);
         EXPECT_EQ (fernwick::makerDomain(), domain.used) << domain.configured;
     }
 }

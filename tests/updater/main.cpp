@@ -7,8 +7,6 @@
 
 #include "tests/support/TempUserFolder.h"
 
-#include <cstdlib>
-
 namespace updatertest
 {
 int runHttpsProbeIfAsked();      // HttpsTests.cpp: fetches over TLS inside a private namespace
@@ -24,7 +22,6 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
     gwtest::TempUserFolder home ("gw-updater-tests");
-    setenv ("XDG_CONFIG_HOME", home.folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     juce::ScopedJuceInitialiser_GUI juce;
 
     const int probe = updatertest::runHttpsProbeIfAsked();

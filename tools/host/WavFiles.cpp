@@ -74,7 +74,6 @@ juce::String cutShortWarning (const juce::String& name, const WavForm& form)
 
 bool WavInput::open (const juce::File& file, juce::String& error)
 {
-    source = file;
     if (file.isDirectory())
     {
         error = file.getFullPathName() + " is a folder, not a WAV file";

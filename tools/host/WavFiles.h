@@ -35,7 +35,6 @@ public:
     bool open (const juce::File& file, juce::String& error);
 
     const WavForm& form() const { return wav; }
-    const juce::File& file() const { return source; }
 
     /** Back to the first frame, for another pass over the file. */
     void rewind();
@@ -47,7 +46,6 @@ public:
 private:
     void fillChunk();
 
-    juce::File source;
     WavForm wav;
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> chunk;
