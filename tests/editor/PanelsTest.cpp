@@ -181,6 +181,37 @@ TEST_F (Panels, AimBandFollowsTheModesColour)
     EXPECT_TRUE (lookTest::contains (on, theme.colour (21))) << "the target tick";
 }
 
+TEST_F (Panels, MeterChangesPaintOnlyInsideTheAreaTheyRepaint)
+{
+    // The poll repaints only the columns when the meters move: whatever the meters change must
+    // lie inside that area, at either extreme of every column, in both themes.
+    auto& card = e->knobCards[5];
+    const auto area = GainwrightEditor::meterColumnsArea (card.getWidth());
+    const auto shot = [&] (float in, float ride, float out) {
+        e->meterInShown = in;
+        e->meterRideShown = ride;
+        e->meterOutShown = out;
+        return card.createComponentSnapshot (card.getLocalBounds(), true, 1.0f);
+    };
+    for (const char* theme : { "Light", "Dark" })
+    {
+        e->storeThemeName (theme);
+        e->applyTheme();
+        const auto quiet = shot (-120.0f, -12.0f, -120.0f), loud = shot (6.0f, 12.0f, 6.0f);
+        int changed = 0;
+        for (int y = 0; y < quiet.getHeight(); ++y)
+            for (int x = 0; x < quiet.getWidth(); ++x)
+                if (quiet.getPixelAt (x, y) != loud.getPixelAt (x, y))
+                {
+                    ++changed;
+                    EXPECT_TRUE (area.contains (x, y)) << theme << ": (" << x << ", " << y << ") changed outside";
+                    if (! area.contains (x, y))
+                        return;
+                }
+        EXPECT_GT (changed, 100) << theme;
+    }
+}
+
 TEST_F (Panels, DoubleClickReturnsEveryKnobToItsDefault)
 {
     set (ids::split, 1.0f);

@@ -312,6 +312,8 @@ public:
     /** The Output card under its subtitle: the IN, RIDE and OUT columns, the Aim band and tick
         and the Aim tab; `W` the card's width. */
     void paintOutputMeters (juce::Graphics&, float W, int aimMode);
+    /** Where the meter columns are painted, in the card's pixels (what a meter change repaints). */
+    static juce::Rectangle<int> meterColumnsArea (int cardWidth);
     /** One meter column of the Output card (0 IN, 1 RIDE, 2 OUT), in the card's pixels. */
     void paintMeterColumn (juce::Graphics&, int column, const juce::String& label, float valueDb, bool rideColumn,
                            float columnWidth) const;

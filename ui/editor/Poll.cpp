@@ -266,5 +266,8 @@ void GainwrightEditor::repaintOutputCardWhenMetersMoved()
         return;
     for (int i = 0; i < 3; ++i)
         cardMetersAtRepaint[i] = shown[i];
-    knobCards[5].repaint();
+    // Only the three columns (their values, tracks and labels): the card's frame, shadow, knob
+    // and Aim tab under them stay as they were painted.
+    auto& card = knobCards[5];
+    card.repaint (meterColumnsArea (card.getWidth()));
 }

@@ -20,6 +20,13 @@ juce::Colour shadowBlack (bool dark)
 }
 } // namespace
 
+juce::Rectangle<int> GainwrightEditor::meterColumnsArea (int cardWidth)
+{
+    // From the first column's value text down to the labels, with room for the ride cap's shadow.
+    const int left = (int) columnsLeft - 2;
+    return { left, 38, std::max (0, cardWidth - 8 - left), 112 };
+}
+
 void GainwrightEditor::paintOutputMeters (juce::Graphics& g, float W, int mode)
 {
     const auto& theme = look.theme;
