@@ -172,6 +172,22 @@ void UpdateBanner::updateNow()
 {
     updater.install();
     primaryButton.setEnabled (false);
+
+    // The job's first progress report comes with the first bytes of the download; before that it
+    // may wait for another window's download of the same package, for the connection, or check a
+    // package that is already there, for many seconds. Stop is offered from the moment the job
+    // runs. (A refusal or an outcome that is already known arrives later as its own event.)
+    if (installRunning())
+        show (startedEvent());
+}
+
+juce::var UpdateBanner::startedEvent()
+{
+    auto* event = new juce::DynamicObject();
+    event->setProperty ("type", "progress");
+    event->setProperty ("got", 0.0);
+    event->setProperty ("total", 0.0);
+    return juce::var (event);
 }
 
 void UpdateBanner::hide()

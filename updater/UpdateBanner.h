@@ -29,6 +29,11 @@ public:
     /** "Downloading 42%" for a known total, else "Downloading" and an ellipsis. */
     static juce::String progressText (double got, double total);
 
+    /** What the banner shows from the moment an install job runs until its first report: a
+        "progress" event with nothing received and no total yet ("Downloading" and an ellipsis,
+        with Stop). */
+    static juce::var startedEvent();
+
     /** Where the buttons go: widths are their fitted text widths, in the order third button, Skip,
         primary (visible ones only); the result gives each one's x and width, right-aligned. */
     struct Place
