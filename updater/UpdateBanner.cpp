@@ -72,12 +72,6 @@ juce::String UpdateBanner::progressText (double got, double total)
     return "Downloading" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
 }
 
-bool UpdateBanner::installRunning() const
-{
-    const juce::ScopedLock sl (updater.core->lock);
-    return updater.core->installing;
-}
-
 void UpdateBanner::show (const juce::var& event)
 {
     const auto type = event.getProperty ("type", juce::var()).toString();
@@ -86,7 +80,7 @@ void UpdateBanner::show (const juce::var& event)
     {
         // While an install runs, an answer from the cache (a click on the logo re-delivers it)
         // must not turn Stop back into Later or re-enable Update now.
-        if (installRunning())
+        if (updater.isInstalling())
             return;
         const bool newer = (bool) event.getProperty ("newer", false);
         if (! newer && (bool) event.getProperty ("auto", false))
@@ -177,7 +171,7 @@ void UpdateBanner::updateNow()
     // may wait for another window's download of the same package, for the connection, or check a
     // package that is already there, for many seconds. Stop is offered from the moment the job
     // runs. (A refusal or an outcome that is already known arrives later as its own event.)
-    if (installRunning())
+    if (updater.isInstalling())
         show (startedEvent());
 }
 
@@ -206,11 +200,7 @@ void UpdateBanner::skipVersion()
 
 void UpdateBanner::stop()
 {
-    auto& core = *updater.core;
-    core.cancelled.exchange (true);
-    const juce::ScopedLock sl (core.lock);
-    if (core.installing && core.activeStream != nullptr)
-        core.activeStream->cancel();
+    updater.stopInstall();
 }
 
 std::vector<UpdateBanner::Place> UpdateBanner::placeButtons (int bannerWidth, int bannerHeight,

@@ -60,7 +60,6 @@ private:
     void hide();
     void skipVersion();
     void stop();
-    bool installRunning() const;
     void showInfo (const juce::var& event);
     void reveal();
 

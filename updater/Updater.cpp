@@ -215,9 +215,34 @@ Updater::~Updater()
         const juce::ScopedLock sl (core->lock);
         streamOpen = core->activeStream != nullptr;
     }
-    if (! streamOpen)
-        return;
+    if (streamOpen)
+        cancelStreamSoon();
+}
 
+void Updater::stopInstall()
+{
+    core->cancelled.exchange (true);
+    // Handed over even when no stream is open at this moment: the job may be about to open one.
+    if (isInstalling())
+        cancelStreamSoon();
+}
+
+bool Updater::isInstalling() const
+{
+    const juce::ScopedLock sl (core->lock);
+    return core->installing;
+}
+
+bool Updater::isBusy() const
+{
+    const juce::ScopedLock sl (core->lock);
+    return core->checking || core->installing;
+}
+
+void Updater::cancelStreamSoon()
+{
+    // Only when the watchdog cannot be had (the process is shutting down) is the stream cancelled
+    // on this thread.
     if (auto* watchdog = Canceller::getInstance())
         watchdog->cancelSoon (core);
     else

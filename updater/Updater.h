@@ -61,6 +61,17 @@ public:
         is stored for the product in the update state file; no event. */
     void skip();
 
+    /** Message thread: asks the running install to stop. The job answers with "Stopped. Nothing
+        was installed."; its open stream is cancelled by the watchdog thread, because cancelling
+        a stream waits for the locks its reader holds. */
+    void stopInstall();
+
+    /** Whether an install job is queued or running. Any thread. */
+    bool isInstalling() const;
+
+    /** Whether a feed check or an install job is queued or running. Any thread. */
+    bool isBusy() const;
+
     /** The SHA-256 of the whole file as 64 lower-case hex digits; empty when unreadable. */
     static juce::String sha256Of (const juce::File& file);
 
@@ -83,6 +94,9 @@ public:
 
     Updater (const Updater&) = delete;
     Updater& operator= (const Updater&) = delete;
+
+private:
+    void cancelStreamSoon();
 };
 
 /** The default installer opener: false for a missing file, else what the system reports when

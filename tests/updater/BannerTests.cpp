@@ -55,12 +55,6 @@ struct Banner : ::testing::Test
         return texts;
     }
 
-    bool installing() const
-    {
-        const juce::ScopedLock sl (updater.core->lock);
-        return updater.core->installing;
-    }
-
     void offer (const juce::String& feedEntry)
     {
         const juce::ScopedLock sl (updater.core->lock);
@@ -172,7 +166,7 @@ TEST_F (Banner, UpdateNowOffersStopAtOnceAndStopEndsAJobThatHasReceivedNothingYe
     banner.primaryButton.onClick();
     EXPECT_EQ (visibleButtons(), juce::StringArray ({ "Stop" })) << "before any report of the job";
     EXPECT_EQ (banner.messageText, "Downloading" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")));
-    EXPECT_TRUE (installing());
+    EXPECT_TRUE (updater.isInstalling());
 
     // A cached answer delivered meanwhile changes nothing.
     banner.show (infoEvent (entry, true));
@@ -183,7 +177,7 @@ TEST_F (Banner, UpdateNowOffersStopAtOnceAndStopEndsAJobThatHasReceivedNothingYe
     fernwick::InProcessClaims::get().unclaim (lockName);
     ASSERT_TRUE (ended) << banner.messageText;
     EXPECT_EQ (visibleButtons(), juce::StringArray ({ "OK" }));
-    EXPECT_FALSE (installing());
+    EXPECT_FALSE (updater.isInstalling());
 }
 
 TEST_F (Banner, LaterHidesAndSkipStoresTheVersionAndHidesAtOnce)
