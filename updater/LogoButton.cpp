@@ -14,7 +14,7 @@ constexpr float dotDiameter = 8.0f;
 } // namespace
 
 LogoButton::LogoButton (const PluginInfo& info, const juce::Image& image)
-    : updater (info), pluginInfo (info), logo (image)
+    : updater (info), pluginInfo (updater.info), logo (image)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTooltip (tooltipFor (info));

@@ -196,8 +196,8 @@ Updater::Updater (const PluginInfo& pluginInfo)
     : downloadFolder (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                           .getChildFile ("Downloads")
                           .getChildFile ("Fernwick Updates")),
-      info (pluginInfo),
-      core (std::make_shared<Core> (pluginInfo))
+      core (std::make_shared<Core> (pluginInfo)),
+      info (core->info)
 {
     verifyInstaller = verifyInstallerPackage;
     openInstaller = openInstallerPackage;

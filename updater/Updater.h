@@ -11,6 +11,9 @@
 
 namespace fernwick
 {
+/** 400 MiB: a package download that brings more is stopped, whatever the feed or the server says. */
+constexpr juce::int64 packageSizeLimit = 419430400;
+
 /** The update engine of one open plug-in window. It checks the maker's feed when the stored
     answer is due and on request, keeps the last good answer in memory and in the update state
     file, and reports every result as one update event on the message thread. Its blocking work
@@ -88,9 +91,9 @@ public:
 
     juce::File downloadFolder;
     juce::int64 checkIntervalMs = 72000000;
-    juce::int64 maxPackageBytes = 419430400; ///< a download that brings more is stopped
-    const PluginInfo info;
+    juce::int64 maxPackageBytes = packageSizeLimit; ///< a download that brings more is stopped
     const std::shared_ptr<Core> core;
+    const PluginInfo& info; ///< the identity, kept once: in the Core, which lives as long as this
 
     Updater (const Updater&) = delete;
     Updater& operator= (const Updater&) = delete;
