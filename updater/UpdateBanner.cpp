@@ -203,10 +203,8 @@ void UpdateBanner::stop()
     updater.stopInstall();
 }
 
-std::vector<UpdateBanner::Place> UpdateBanner::placeButtons (int bannerWidth, int bannerHeight,
-                                                             const std::vector<int>& fittedWidths)
+std::vector<UpdateBanner::Place> UpdateBanner::placeButtons (int bannerWidth, const std::vector<int>& fittedWidths)
 {
-    juce::ignoreUnused (bannerHeight);
     std::vector<Place> places;
     int free = juce::jmax (0, bannerWidth - 2 * inset);
     for (size_t i = 0; i < fittedWidths.size(); ++i)
@@ -231,7 +229,7 @@ void UpdateBanner::resized()
             widths.push_back (button->getBestWidthForHeight (innerHeight));
         }
 
-    const auto places = placeButtons (getWidth(), getHeight(), widths);
+    const auto places = placeButtons (getWidth(), widths);
     for (size_t i = 0; i < shown.size(); ++i)
         shown[i]->setBounds (places[i].x, inset, places[i].width, innerHeight);
 }

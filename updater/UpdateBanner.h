@@ -40,7 +40,7 @@ public:
     {
         int x, width;
     };
-    static std::vector<Place> placeButtons (int bannerWidth, int bannerHeight, const std::vector<int>& fittedWidths);
+    static std::vector<Place> placeButtons (int bannerWidth, const std::vector<int>& fittedWidths);
 
     /** The rectangle the message is drawn into: from x 10 to 8 pixels before the leftmost
         visible button (or the right edge). */

@@ -255,7 +255,7 @@ void Updater::checkIfDue()
                      { runDueCheck (core, updater, fetcher, pluginInfo, interval); });
 }
 
-void Updater::runCheck (bool)
+void Updater::runCheck()
 {
     startCheck (core, this, fetchText, info, false);
 }

@@ -54,7 +54,7 @@ public:
     void checkIfDue();
 
     /** Message thread: a manual check, answered with an "info" or a "check" "error" event. */
-    void runCheck (bool flag = false);
+    void runCheck();
 
     /** Message thread: starts downloading, checking and opening the offered package, or reports
         with an "error" event why it cannot. While an install or a check runs it does nothing. */
