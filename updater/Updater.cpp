@@ -65,14 +65,18 @@ juce::String answerToStore (const juce::String& feedText, const juce::String& sl
     return juce::JSON::toString (juce::var (answer), true);
 }
 
+/** Stores the answer for the slug; the skipped version is kept from the entry as it is stored at
+    the moment of writing. */
 void saveAnswer (const juce::String& slug, const juce::String& answer, juce::int64 checkedAt)
 {
-    const auto old = UpdateState::load (slug);
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("answer", answer);
-    entry->setProperty ("checkedAt", (double) checkedAt);
-    entry->setProperty ("skip", skippedVersion (old));
-    UpdateState::save (slug, juce::var (entry));
+    UpdateState::update (slug, [&] (const juce::var& old)
+                         {
+                             auto* entry = new juce::DynamicObject();
+                             entry->setProperty ("answer", answer);
+                             entry->setProperty ("checkedAt", (double) checkedAt);
+                             entry->setProperty ("skip", skippedVersion (old));
+                             return juce::var (entry);
+                         });
 }
 
 void runCheckJob (const CorePtr& core, Updater* updater, const Fetcher& fetcher, const PluginInfo& info)
