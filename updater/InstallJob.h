@@ -23,7 +23,7 @@ struct InstallJob
     juce::File downloadFolder;
     std::function<bool (const juce::File&, juce::String&)> verifyInstaller;
     std::function<bool (const juce::File&)> openInstaller;
-    juce::int64 maxBytes = maxPackageBytes;
+    juce::int64 maxBytes = packageSizeLimit;
 
     /** The job body, on a thread of the updates pool. */
     void run();
@@ -34,9 +34,6 @@ struct InstallJob
     /** The final event of a stopped job: "Stopped. Nothing was installed." while the engine
         lives, nothing once it is gone. */
     juce::var stoppedEvent() const;
-
-    /** 400 MiB: a download that brings more is stopped, whatever the feed or the server says. */
-    static constexpr juce::int64 maxPackageBytes = 419430400;
 
     /** Lock files that cannot even be opened this many times in a row end the job. */
     static constexpr int maxUnavailableLockTries = 10;

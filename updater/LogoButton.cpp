@@ -14,7 +14,7 @@ constexpr float dotDiameter = 8.0f;
 } // namespace
 
 LogoButton::LogoButton (const PluginInfo& info, const juce::Image& image)
-    : updater (info), pluginInfo (info), logo (image)
+    : updater (info), pluginInfo (updater.info), logo (image)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     setTooltip (tooltipFor (info));
@@ -107,14 +107,9 @@ void LogoButton::mouseUp (const juce::MouseEvent& e)
 
 juce::PopupMenu LogoButton::buildMenu() const
 {
-    bool idle;
-    {
-        const juce::ScopedLock sl (updater.core->lock);
-        idle = ! updater.core->checking && ! updater.core->installing;
-    }
     juce::PopupMenu menu;
     menu.addItem (1, "Open " + pluginInfo.name + "'s page");
-    menu.addItem (2, "Check for updates (you have " + pluginInfo.version + ")", idle);
+    menu.addItem (2, "Check for updates (you have " + pluginInfo.version + ")", ! updater.isBusy());
     return menu;
 }
 

@@ -38,7 +38,7 @@ public:
 
     Updater updater;
     std::function<void (const juce::var&)> onEvent;
-    const PluginInfo pluginInfo;
+    const PluginInfo& pluginInfo; ///< the engine's identity
     juce::Image logo;
     bool updateDot = false;
 

@@ -4,7 +4,8 @@
 
 namespace fernwick
 {
-/** Who is asking for updates: the window passes {"gainwright", "Gainwright", "1.8.0"}. */
+/** Who is asking for updates: the window passes the slug "gainwright" with the plug-in's name and
+    version as the build defines them. */
 struct PluginInfo
 {
     juce::String slug;     ///< lower-case product key: feed key, state-file key, product-page name

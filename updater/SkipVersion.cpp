@@ -30,6 +30,9 @@ void Updater::skip()
         return;
 
     runOnStateQueue ([slug = info.slug, version]
-                     { UpdateState::save (slug, entryWithSkip (UpdateState::load (slug), version)); });
+                     {
+                         UpdateState::update (slug, [&version] (const juce::var& entry)
+                                              { return entryWithSkip (entry, version); });
+                     });
 }
 } // namespace fernwick

@@ -72,12 +72,6 @@ juce::String UpdateBanner::progressText (double got, double total)
     return "Downloading" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
 }
 
-bool UpdateBanner::installRunning() const
-{
-    const juce::ScopedLock sl (updater.core->lock);
-    return updater.core->installing;
-}
-
 void UpdateBanner::show (const juce::var& event)
 {
     const auto type = event.getProperty ("type", juce::var()).toString();
@@ -86,7 +80,7 @@ void UpdateBanner::show (const juce::var& event)
     {
         // While an install runs, an answer from the cache (a click on the logo re-delivers it)
         // must not turn Stop back into Later or re-enable Update now.
-        if (installRunning())
+        if (updater.isInstalling())
             return;
         const bool newer = (bool) event.getProperty ("newer", false);
         if (! newer && (bool) event.getProperty ("auto", false))
@@ -172,6 +166,22 @@ void UpdateBanner::updateNow()
 {
     updater.install();
     primaryButton.setEnabled (false);
+
+    // The job's first progress report comes with the first bytes of the download; before that it
+    // may wait for another window's download of the same package, for the connection, or check a
+    // package that is already there, for many seconds. Stop is offered from the moment the job
+    // runs. (A refusal or an outcome that is already known arrives later as its own event.)
+    if (updater.isInstalling())
+        show (startedEvent());
+}
+
+juce::var UpdateBanner::startedEvent()
+{
+    auto* event = new juce::DynamicObject();
+    event->setProperty ("type", "progress");
+    event->setProperty ("got", 0.0);
+    event->setProperty ("total", 0.0);
+    return juce::var (event);
 }
 
 void UpdateBanner::hide()
@@ -190,17 +200,11 @@ void UpdateBanner::skipVersion()
 
 void UpdateBanner::stop()
 {
-    auto& core = *updater.core;
-    core.cancelled.exchange (true);
-    const juce::ScopedLock sl (core.lock);
-    if (core.installing && core.activeStream != nullptr)
-        core.activeStream->cancel();
+    updater.stopInstall();
 }
 
-std::vector<UpdateBanner::Place> UpdateBanner::placeButtons (int bannerWidth, int bannerHeight,
-                                                             const std::vector<int>& fittedWidths)
+std::vector<UpdateBanner::Place> UpdateBanner::placeButtons (int bannerWidth, const std::vector<int>& fittedWidths)
 {
-    juce::ignoreUnused (bannerHeight);
     std::vector<Place> places;
     int free = juce::jmax (0, bannerWidth - 2 * inset);
     for (size_t i = 0; i < fittedWidths.size(); ++i)
@@ -225,7 +229,7 @@ void UpdateBanner::resized()
             widths.push_back (button->getBestWidthForHeight (innerHeight));
         }
 
-    const auto places = placeButtons (getWidth(), getHeight(), widths);
+    const auto places = placeButtons (getWidth(), widths);
     for (size_t i = 0; i < shown.size(); ++i)
         shown[i]->setBounds (places[i].x, inset, places[i].width, innerHeight);
 }

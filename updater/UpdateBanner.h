@@ -29,13 +29,18 @@ public:
     /** "Downloading 42%" for a known total, else "Downloading" and an ellipsis. */
     static juce::String progressText (double got, double total);
 
+    /** What the banner shows from the moment an install job runs until its first report: a
+        "progress" event with nothing received and no total yet ("Downloading" and an ellipsis,
+        with Stop). */
+    static juce::var startedEvent();
+
     /** Where the buttons go: widths are their fitted text widths, in the order third button, Skip,
         primary (visible ones only); the result gives each one's x and width, right-aligned. */
     struct Place
     {
         int x, width;
     };
-    static std::vector<Place> placeButtons (int bannerWidth, int bannerHeight, const std::vector<int>& fittedWidths);
+    static std::vector<Place> placeButtons (int bannerWidth, const std::vector<int>& fittedWidths);
 
     /** The rectangle the message is drawn into: from x 10 to 8 pixels before the leftmost
         visible button (or the right edge). */
@@ -55,7 +60,6 @@ private:
     void hide();
     void skipVersion();
     void stop();
-    bool installRunning() const;
     void showInfo (const juce::var& event);
     void reveal();
 

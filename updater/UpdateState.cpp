@@ -27,7 +27,6 @@ bool enterWithRetries (juce::InterProcessLock& lock)
     hold one. */
 juce::var mergedInto (juce::var state, const juce::String& slug, const juce::var& entry)
 {
-    // The framework's variant reports an array as an object too: only a dynamic object will do.
     if (state.getDynamicObject() == nullptr)
         state = juce::var (new juce::DynamicObject());
     state.getDynamicObject()->setProperty (juce::Identifier (slug), entry);
@@ -35,32 +34,31 @@ juce::var mergedInto (juce::var state, const juce::String& slug, const juce::var
 }
 
 /** Writes through a sibling temporary file that then replaces the target, so a reader in another
-    process sees the old file or the new one, never half of one. */
+    process sees the old file or the new one, never half of one. A temporary file that was not
+    moved into place is deleted. */
 void writeReplacing (const juce::File& target, const juce::var& state)
 {
     const auto uuid = juce::Uuid().toDashedString().removeCharacters ("-").toLowerCase();
-    const auto temporary = target.getSiblingFile (target.getFileName() + "." + uuid + ".tmp");
+    const juce::TemporaryFile temporary (target, target.getSiblingFile (target.getFileName() + "." + uuid + ".tmp"));
 
     bool written = false;
     {
-        juce::FileOutputStream out (temporary);
+        juce::FileOutputStream out (temporary.getFile());
         if (out.openedOk())
         {
-            out.setPosition (0);
-            out.truncate();
             written = out.writeText (juce::JSON::toString (state, false), false, false, "\r\n");
             out.flush();
             written = written && out.getStatus().wasOk();
         }
     }
+    if (written)
+        temporary.overwriteTargetFileWithTemporary();
+}
 
-    if (! written)
-    {
-        temporary.deleteFile();
-        return;
-    }
-    if (! temporary.replaceFileIn (target))
-        temporary.deleteFile();
+juce::var entryIn (const juce::var& state, const juce::String& slug)
+{
+    // The framework's variant reports an array as an object too: only a dynamic object will do.
+    return state.getDynamicObject() != nullptr ? state.getProperty (juce::Identifier (slug), juce::var()) : juce::var();
 }
 } // namespace
 
@@ -84,33 +82,32 @@ juce::var UpdateState::load (const juce::String& slug)
     const juce::ScopedLock sl (stateLock());
     if (slug.isEmpty())
         return {};
-    const auto state = readStateFile();
-    return state.getDynamicObject() != nullptr ? state.getProperty (juce::Identifier (slug), juce::var()) : juce::var();
+    return entryIn (readStateFile(), slug);
 }
 
 void UpdateState::save (const juce::String& slug, const juce::var& entry)
+{
+    update (slug, [&entry] (const juce::var&) { return entry; });
+}
+
+void UpdateState::update (const juce::String& slug, const std::function<juce::var (const juce::var&)>& change)
 {
     const juce::ScopedLock sl (stateLock());
     if (slug.isEmpty())
         return;
 
     const auto target = file();
-    auto state = mergedInto (readStateFile(), slug, entry);
     target.getParentDirectory().createDirectory();
 
-    // Another process may have written its own product's entry since the first read: read again
-    // under the inter-process lock so that entry survives. Without the lock the write still
-    // happens, from what was read first.
+    // Read only once the inter-process lock is held: an entry another process wrote in the
+    // meantime is then the one changed here, and survives. Without the lock the write still
+    // happens.
     juce::InterProcessLock interProcess (interProcessLockName);
     const bool locked = enterWithRetries (interProcess);
-    if (locked)
-    {
-        const auto current = readStateFile();
-        if (current.getDynamicObject() != nullptr)
-            state = mergedInto (current, slug, entry);
-    }
 
-    writeReplacing (target, state);
+    auto state = readStateFile();
+    const auto entry = change (entryIn (state, slug));
+    writeReplacing (target, mergedInto (state, slug, entry));
 
     if (locked)
         interProcess.exit();

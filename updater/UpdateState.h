@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace fernwick
 {
 /** The one process-wide, recursive lock every read and write of the update state file holds. */
@@ -20,5 +22,12 @@ struct UpdateState
 
     /** Stores the entry under the slug, keeping every other product's entry. Reports nothing. */
     static void save (const juce::String& slug, const juce::var& entry);
+
+    /** Replaces the slug's entry with what the change makes of it (the change gets the stored
+        entry, void when there is none), keeping every other product's entry. The file is read
+        once, under the state lock and the inter-process lock, so the change applies to what
+        another process may have written a moment ago; when the inter-process lock cannot be
+        had, the change applies to the file as read without it. Reports nothing. */
+    static void update (const juce::String& slug, const std::function<juce::var (const juce::var&)>& change);
 };
 } // namespace fernwick

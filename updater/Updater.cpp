@@ -65,14 +65,18 @@ juce::String answerToStore (const juce::String& feedText, const juce::String& sl
     return juce::JSON::toString (juce::var (answer), true);
 }
 
+/** Stores the answer for the slug; the skipped version is kept from the entry as it is stored at
+    the moment of writing. */
 void saveAnswer (const juce::String& slug, const juce::String& answer, juce::int64 checkedAt)
 {
-    const auto old = UpdateState::load (slug);
-    auto* entry = new juce::DynamicObject();
-    entry->setProperty ("answer", answer);
-    entry->setProperty ("checkedAt", (double) checkedAt);
-    entry->setProperty ("skip", skippedVersion (old));
-    UpdateState::save (slug, juce::var (entry));
+    UpdateState::update (slug, [&] (const juce::var& old)
+                         {
+                             auto* entry = new juce::DynamicObject();
+                             entry->setProperty ("answer", answer);
+                             entry->setProperty ("checkedAt", (double) checkedAt);
+                             entry->setProperty ("skip", skippedVersion (old));
+                             return juce::var (entry);
+                         });
 }
 
 void runCheckJob (const CorePtr& core, Updater* updater, const Fetcher& fetcher, const PluginInfo& info)
@@ -196,8 +200,8 @@ Updater::Updater (const PluginInfo& pluginInfo)
     : downloadFolder (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                           .getChildFile ("Downloads")
                           .getChildFile ("Fernwick Updates")),
-      info (pluginInfo),
-      core (std::make_shared<Core> (pluginInfo))
+      core (std::make_shared<Core> (pluginInfo)),
+      info (core->info)
 {
     verifyInstaller = verifyInstallerPackage;
     openInstaller = openInstallerPackage;
@@ -215,9 +219,34 @@ Updater::~Updater()
         const juce::ScopedLock sl (core->lock);
         streamOpen = core->activeStream != nullptr;
     }
-    if (! streamOpen)
-        return;
+    if (streamOpen)
+        cancelStreamSoon();
+}
 
+void Updater::stopInstall()
+{
+    core->cancelled.exchange (true);
+    // Handed over even when no stream is open at this moment: the job may be about to open one.
+    if (isInstalling())
+        cancelStreamSoon();
+}
+
+bool Updater::isInstalling() const
+{
+    const juce::ScopedLock sl (core->lock);
+    return core->installing;
+}
+
+bool Updater::isBusy() const
+{
+    const juce::ScopedLock sl (core->lock);
+    return core->checking || core->installing;
+}
+
+void Updater::cancelStreamSoon()
+{
+    // Only when the watchdog cannot be had (the process is shutting down) is the stream cancelled
+    // on this thread.
     if (auto* watchdog = Canceller::getInstance())
         watchdog->cancelSoon (core);
     else
@@ -230,7 +259,7 @@ void Updater::checkIfDue()
                      { runDueCheck (core, updater, fetcher, pluginInfo, interval); });
 }
 
-void Updater::runCheck (bool)
+void Updater::runCheck()
 {
     startCheck (core, this, fetchText, info, false);
 }

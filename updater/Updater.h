@@ -11,6 +11,9 @@
 
 namespace fernwick
 {
+/** 400 MiB: a package download that brings more is stopped, whatever the feed or the server says. */
+constexpr juce::int64 packageSizeLimit = 419430400;
+
 /** The update engine of one open plug-in window. It checks the maker's feed when the stored
     answer is due and on request, keeps the last good answer in memory and in the update state
     file, and reports every result as one update event on the message thread. Its blocking work
@@ -51,7 +54,7 @@ public:
     void checkIfDue();
 
     /** Message thread: a manual check, answered with an "info" or a "check" "error" event. */
-    void runCheck (bool flag = false);
+    void runCheck();
 
     /** Message thread: starts downloading, checking and opening the offered package, or reports
         with an "error" event why it cannot. While an install or a check runs it does nothing. */
@@ -60,6 +63,17 @@ public:
     /** Message thread: the offered version is not to be reported by automatic checks again. It
         is stored for the product in the update state file; no event. */
     void skip();
+
+    /** Message thread: asks the running install to stop. The job answers with "Stopped. Nothing
+        was installed."; its open stream is cancelled by the watchdog thread, because cancelling
+        a stream waits for the locks its reader holds. */
+    void stopInstall();
+
+    /** Whether an install job is queued or running. Any thread. */
+    bool isInstalling() const;
+
+    /** Whether a feed check or an install job is queued or running. Any thread. */
+    bool isBusy() const;
 
     /** The SHA-256 of the whole file as 64 lower-case hex digits; empty when unreadable. */
     static juce::String sha256Of (const juce::File& file);
@@ -77,12 +91,15 @@ public:
 
     juce::File downloadFolder;
     juce::int64 checkIntervalMs = 72000000;
-    juce::int64 maxPackageBytes = 419430400; ///< a download that brings more is stopped
-    const PluginInfo info;
+    juce::int64 maxPackageBytes = packageSizeLimit; ///< a download that brings more is stopped
     const std::shared_ptr<Core> core;
+    const PluginInfo& info; ///< the identity, kept once: in the Core, which lives as long as this
 
     Updater (const Updater&) = delete;
     Updater& operator= (const Updater&) = delete;
+
+private:
+    void cancelStreamSoon();
 };
 
 /** The default installer opener: false for a missing file, else what the system reports when

@@ -111,12 +111,6 @@ juce::StringArray WorkerPool::getThreadNames() const
     return names;
 }
 
-int WorkerPool::getNumRunningJobs() const
-{
-    const std::lock_guard<std::mutex> lock (mutex);
-    return (int) busy.size();
-}
-
 int WorkerPool::getNumQueuedJobs() const
 {
     const std::lock_guard<std::mutex> lock (mutex);

@@ -35,7 +35,6 @@ public:
     /** The names the framework stores for the threads. */
     juce::StringArray getThreadNames() const;
 
-    int getNumRunningJobs() const;
     int getNumQueuedJobs() const;
 
     WorkerPool (const WorkerPool&) = delete;

@@ -60,6 +60,8 @@ TEST_F (UpdaterHookup, TheLogoButtonAndTheBannerAreBuiltPlacedAndConfigured)
     EXPECT_EQ (e->logoButton.pluginInfo.slug, "gainwright");
     EXPECT_EQ (e->logoButton.pluginInfo.name, "Gainwright");
     EXPECT_EQ (e->logoButton.pluginInfo.version, "1.8.0");
+    EXPECT_EQ (e->logoButton.pluginInfo.version, JucePlugin_VersionString) << "the build's own version";
+    EXPECT_EQ (e->logoButton.pluginInfo.name, JucePlugin_Name);
     EXPECT_FALSE (e->logoButton.logo.isValid()) << "the header draws the logo; the button only its dot";
     EXPECT_EQ (e->logoButton.updater.checkIntervalMs, 72000000);
     EXPECT_EQ (e->logoButton.updater.downloadFolder,

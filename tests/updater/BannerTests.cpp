@@ -5,6 +5,7 @@
 #include "UpdaterTestSupport.h"
 
 #include "tests/ui/LookTestSupport.h"
+#include "updater/PackageNames.h"
 
 using updatertest::gainwright;
 using gwtest::runMessages;
@@ -149,6 +150,34 @@ TEST_F (Banner, UpdateNowDisablesItselfAndARefusalArrivesAsAnError)
     banner.show (infoEvent (installable, false));
     EXPECT_TRUE (banner.primaryButton.isEnabled()) << "a newer version enables it again";
     EXPECT_TRUE (banner.isVisible());
+}
+
+TEST_F (Banner, UpdateNowOffersStopAtOnceAndStopEndsAJobThatHasReceivedNothingYet)
+{
+    // Another window of this process holds the package: the job waits before any bytes arrive.
+    const juce::String version = "1.9.5";
+    const auto lockName = fernwick::installLockName (fernwick::packageFileName ("Gainwright", version));
+    ASSERT_TRUE (fernwick::InProcessClaims::get().tryClaim (lockName));
+    const auto entry = version + installable.fromFirstOccurrenceOf ("|", true, false);
+    offer (entry);
+    updater.onEvent = [this] (const juce::var& e) { banner.show (e); };
+    banner.show (infoEvent (entry, true));
+
+    banner.primaryButton.onClick();
+    EXPECT_EQ (visibleButtons(), juce::StringArray ({ "Stop" })) << "before any report of the job";
+    EXPECT_EQ (banner.messageText, "Downloading" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")));
+    EXPECT_TRUE (updater.isInstalling());
+
+    // A cached answer delivered meanwhile changes nothing.
+    banner.show (infoEvent (entry, true));
+    EXPECT_EQ (visibleButtons(), juce::StringArray ({ "Stop" }));
+
+    banner.laterButton.onClick();
+    const bool ended = pumpUntil ([this] { return banner.messageText == "Stopped. Nothing was installed."; }, 5000);
+    fernwick::InProcessClaims::get().unclaim (lockName);
+    ASSERT_TRUE (ended) << banner.messageText;
+    EXPECT_EQ (visibleButtons(), juce::StringArray ({ "OK" }));
+    EXPECT_FALSE (updater.isInstalling());
 }
 
 TEST_F (Banner, LaterHidesAndSkipStoresTheVersionAndHidesAtOnce)

@@ -367,6 +367,44 @@ TEST_F (Install, ASecondUpdateNowWhileOneRunsStartsNothingAndStopEndsIt)
     EXPECT_EQ (server.requests(), juce::StringArray ({ "/slow/pkg.bin" }));
 }
 
+TEST_F (Install, StopInstallCancelsAReadThatWaitsForBytesAndTheNextInstallRunsAgain)
+{
+    const auto bytes = packageBytes (900);
+    server.writeFile ("pkg.bin", bytes);
+    offer ("/stallat/300/pkg.bin", sha256Text (bytes), bytes.length(), "1.9.4");
+
+    updater->stopInstall(); // nothing runs: nothing to stop, and no event
+    EXPECT_FALSE (updater->isInstalling());
+    EXPECT_FALSE (updater->isBusy());
+
+    updater->install();
+    EXPECT_TRUE (updater->isInstalling());
+    EXPECT_TRUE (updater->isBusy());
+    // The server sends 300 bytes and then nothing: the job's read waits inside the stream (for
+    // the 30 s stall deadline) without a single progress report.
+    ASSERT_TRUE (pumpUntil ([&] {
+        const juce::ScopedLock sl (updater->core->lock);
+        return updater->core->activeStream != nullptr;
+    }, 5000));
+    pumpFor (300);
+
+    // The watchdog's thread cancels the stream, which cuts the read short.
+    const auto stoppedAt = juce::Time::getMillisecondCounter();
+    updater->stopInstall();
+    const auto last = finalEvent();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - stoppedAt, 5000u);
+    EXPECT_EQ (last["stage"].toString(), "download");
+    EXPECT_EQ (last["message"].toString(), "Stopped. Nothing was installed.");
+    EXPECT_FALSE (updater->isInstalling());
+    EXPECT_FALSE (updater->core->timedOut.load()) << "stopped, not timed out";
+    EXPECT_FALSE (package().existsAsFile());
+    EXPECT_TRUE (partFiles().isEmpty());
+
+    // A stop belongs to the install it stopped.
+    offer ("/files/pkg.bin", sha256Text (bytes), bytes.length(), "1.9.4");
+    EXPECT_EQ (installAndWait()["type"].toString(), "installerOpened");
+}
+
 TEST_F (Install, ClosingTheWindowDuringADownloadStopsTheJobSilentlyAndReleasesEverything)
 {
     const auto bytes = packageBytes (1024 * 1024);

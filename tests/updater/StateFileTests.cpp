@@ -3,6 +3,7 @@
 #include "UpdaterTestSupport.h"
 
 using fernwick::UpdateState;
+using updatertest::gainwright;
 
 namespace
 {
@@ -165,4 +166,161 @@ TEST_F (StateFile, ProcessesSavingAtTheSameTimeKeepEachOthersEntries)
     for (const char* slug : { "parent", "writer0", "writer1" })
         EXPECT_DOUBLE_EQ ((double) UpdateState::load (slug)["checkedAt"], savesPerWriter - 1.0) << slug;
     EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
+}
+
+namespace
+{
+/** Another process inside its own write of the state file: a child that holds the inter-process
+    lock (the framework's lock file, locked with the same kind of record lock) from start() until
+    release(). */
+class OtherProcessWriting
+{
+public:
+    OtherProcessWriting() : markers (juce::File::createTempFile ("gw-state-lock"))
+    {
+        markers.createDirectory();
+        const juce::File tmp ("/var/tmp");
+        const auto lockFile = (tmp.isDirectory() ? tmp : juce::File ("/tmp")).getChildFile ("FernwickUpdateState");
+        const juce::String script = "import fcntl, os, sys, time\n"
+                                    "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o644)\n"
+                                    "fcntl.lockf(fd, fcntl.LOCK_EX)\n"
+                                    "open(sys.argv[2], 'w').close()\n"
+                                    "end = time.time() + 10\n"
+                                    "while not os.path.exists(sys.argv[3]) and time.time() < end:\n"
+                                    "    time.sleep(0.005)\n";
+        started = child.start (juce::StringArray { "/usr/bin/python3", "-c", script, lockFile.getFullPathName(),
+                                                   locked().getFullPathName(), go().getFullPathName() },
+                               0);
+    }
+
+    ~OtherProcessWriting()
+    {
+        release();
+        markers.deleteRecursively();
+    }
+
+    /** Waits until the child holds the lock. */
+    bool holdsTheLock() const
+    {
+        for (int i = 0; started && i < 2000 && ! locked().exists(); ++i)
+            juce::Thread::sleep (5);
+        return locked().exists();
+    }
+
+    void release()
+    {
+        go().create();
+        child.waitForProcessToFinish (5000);
+    }
+
+private:
+    juce::File locked() const { return markers.getChildFile ("locked"); }
+    juce::File go() const { return markers.getChildFile ("go"); }
+
+    juce::File markers;
+    juce::ChildProcess child;
+    bool started = false;
+};
+
+/** Writes the file as another process would, bypassing this process's locks. */
+void writeAsAnotherProcess (const juce::var& gainwrightEntry)
+{
+    auto* state = new juce::DynamicObject();
+    state->setProperty ("gainwright", gainwrightEntry);
+    state->setProperty ("other", entry ("{}", 7, "5.0"));
+    UpdateState::file().replaceWithText (juce::JSON::toString (juce::var (state), false), false, false, "\r\n");
+}
+
+void drainStateQueue()
+{
+    juce::WaitableEvent done;
+    fernwick::runOnStateQueue ([&] { done.signal(); });
+    ASSERT_TRUE (done.wait (10000));
+}
+} // namespace
+
+TEST_F (StateFile, UpdateHandsTheChangeTheStoredEntryAndKeepsTheOthers)
+{
+    std::vector<juce::var> seen;
+    const auto addSkip = [&] (const juce::var& old)
+    {
+        seen.push_back (old);
+        return entry (old["answer"].toString(), (double) old["checkedAt"], "1.9.0");
+    };
+    UpdateState::update ("gainwright", addSkip);
+    ASSERT_EQ (seen.size(), 1u);
+    EXPECT_TRUE (seen[0].isVoid()) << "nothing stored yet";
+    EXPECT_EQ (UpdateState::load ("gainwright")["skip"].toString(), "1.9.0");
+
+    UpdateState::save ("other", entry ("{\"other\":1}", 5, ""));
+    UpdateState::save ("gainwright", entry ("{\"gainwright\":2}", 20, ""));
+    UpdateState::update ("gainwright", addSkip);
+    ASSERT_EQ (seen.size(), 2u);
+    EXPECT_EQ (seen[1]["answer"].toString(), "{\"gainwright\":2}");
+    const auto stored = UpdateState::load ("gainwright");
+    EXPECT_EQ (stored["answer"].toString(), "{\"gainwright\":2}");
+    EXPECT_DOUBLE_EQ ((double) stored["checkedAt"], 20.0);
+    EXPECT_EQ (stored["skip"].toString(), "1.9.0");
+    EXPECT_EQ (UpdateState::load ("other")["answer"].toString(), "{\"other\":1}");
+
+    UpdateState::update ({}, addSkip);
+    EXPECT_EQ (seen.size(), 2u) << "no product, no change";
+    EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
+}
+
+TEST_F (StateFile, TheEnginesWritesKeepWhatAnotherProcessStoredWhileTheyWaitedForTheLock)
+{
+    // Each write of the engine waits for the inter-process lock while another process stores its
+    // own view of the product's entry; the engine's write then changes only its own key of it.
+    const auto answerOf = [] (const juce::String& version) { return "{\"gainwright\": {\"version\": \"" + version + "\"}}"; };
+    const struct
+    {
+        const char* name;
+        bool skipping; // else: a manual check's answer is stored
+        juce::var othersEntry;
+        juce::String answer, skip;
+        double checkedAtAtLeast;
+    } cases[] = {
+        { "a skip keeps the answer stored meanwhile", true, entry (answerOf ("1.9.1"), 2000, ""), answerOf ("1.9.1"),
+          "1.9.0", 2000 },
+        { "an answer keeps the skip stored meanwhile", false, entry (answerOf ("1.9.0"), 3000, "1.9.0"),
+          juce::JSON::toString (juce::JSON::parse (updatertest::feedWith ("1.9.0")), true), "1.9.0",
+          (double) fernwick::wallClockMs() },
+    };
+    for (const auto& c : cases)
+    {
+        updatertest::clearStateFile();
+        UpdateState::save ("gainwright", entry (answerOf ("1.9.0"), 1000, ""));
+
+        fernwick::Updater updater (gainwright);
+        updatertest::EventLog log;
+        log.attach (updater);
+        updater.fetchText = [] (const juce::String&) { return updatertest::feedWith ("1.9.0"); };
+        {
+            const juce::ScopedLock sl (updater.core->lock);
+            updater.core->cachedInfo = updatertest::answerFor ("1.9.0");
+        }
+
+        OtherProcessWriting other;
+        ASSERT_TRUE (other.holdsTheLock()) << c.name;
+        if (c.skipping)
+        {
+            updater.skip();
+        }
+        else
+        {
+            updater.runCheck();
+            ASSERT_TRUE (updatertest::pumpUntil ([&] { return log.size() == 1; }, 5000)) << c.name;
+        }
+        juce::Thread::sleep (300); // the state queue's job is now waiting for the lock
+        writeAsAnotherProcess (c.othersEntry);
+        other.release();
+        drainStateQueue();
+
+        const auto stored = UpdateState::load ("gainwright");
+        EXPECT_EQ (stored["answer"].toString(), c.answer) << c.name;
+        EXPECT_EQ (stored["skip"].toString(), c.skip) << c.name;
+        EXPECT_GE ((double) stored["checkedAt"], c.checkedAtAtLeast) << c.name;
+        EXPECT_EQ (UpdateState::load ("other")["skip"].toString(), "5.0") << c.name;
+    }
 }

@@ -220,8 +220,10 @@ public:
     juce::TooltipWindow tooltipWindow { this, 600 };
 
     // updater (UpdaterHookup.cpp): the logo button owns the update engine, which the banner uses;
-    // the banner is declared after it, so it goes first
-    fernwick::LogoButton logoButton { fernwick::PluginInfo { "gainwright", "Gainwright", "1.8.0" }, juce::Image() };
+    // the banner is declared after it, so it goes first. The name and version are the build's own
+    // (CMake's plug-in name and project version), so an update is judged against what runs.
+    fernwick::LogoButton logoButton { fernwick::PluginInfo { "gainwright", JucePlugin_Name, JucePlugin_VersionString },
+                                      juce::Image() };
     fernwick::UpdateBanner updateBanner { logoButton.updater };
     void buildUpdater();
     void placeUpdaterControls (float logoWidth);

@@ -11,7 +11,8 @@
 void GainwrightEditor::buildUpdater()
 {
     logoButton.setName ("Fernwick");
-    logoButton.setTooltip ("Fernwick: opens Gainwright's page on " + fernwick::makerDomain()
+    // The window's own text replaces the button's: it also tells what the dot means.
+    logoButton.setTooltip ("Fernwick: opens " + logoButton.pluginInfo.name + "'s page on " + fernwick::makerDomain()
                            + ". A dot means an update is out. Right-click: Check for updates.");
     contentSurface.addAndMakeVisible (logoButton);
 
