@@ -173,7 +173,7 @@ TEST_F (Banner, UpdateNowOffersStopAtOnceAndStopEndsAJobThatHasReceivedNothingYe
     EXPECT_EQ (visibleButtons(), juce::StringArray ({ "Stop" }));
 
     banner.laterButton.onClick();
-    const bool ended = pumpUntil ([this] { return banner.messageText == "Stopped. Nothing was installed."; }, 5000);
+    const bool ended = gwtest::runMessagesUntil ([this] { return banner.messageText == "Stopped. Nothing was installed."; }, 5000);
     fernwick::InProcessClaims::get().unclaim (lockName);
     ASSERT_TRUE (ended) << banner.messageText;
     EXPECT_EQ (visibleButtons(), juce::StringArray ({ "OK" }));

@@ -382,11 +382,11 @@ TEST_F (Install, StopInstallCancelsAReadThatWaitsForBytesAndTheNextInstallRunsAg
     EXPECT_TRUE (updater->isBusy());
     // The server sends 300 bytes and then nothing: the job's read waits inside the stream (for
     // the 30 s stall deadline) without a single progress report.
-    ASSERT_TRUE (pumpUntil ([&] {
+    ASSERT_TRUE (gwtest::runMessagesUntil ([&] {
         const juce::ScopedLock sl (updater->core->lock);
         return updater->core->activeStream != nullptr;
     }, 5000));
-    pumpFor (300);
+    gwtest::runMessages (300);
 
     // The watchdog's thread cancels the stream, which cuts the read short.
     const auto stoppedAt = juce::Time::getMillisecondCounter();

@@ -310,7 +310,7 @@ TEST_F (StateFile, TheEnginesWritesKeepWhatAnotherProcessStoredWhileTheyWaitedFo
         else
         {
             updater.runCheck();
-            ASSERT_TRUE (updatertest::pumpUntil ([&] { return log.size() == 1; }, 5000)) << c.name;
+            ASSERT_TRUE (gwtest::runMessagesUntil ([&] { return log.size() == 1; }, 5000)) << c.name;
         }
         juce::Thread::sleep (300); // the state queue's job is now waiting for the lock
         writeAsAnotherProcess (c.othersEntry);
