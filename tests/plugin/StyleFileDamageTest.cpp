@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using namespace gwstyle;
 
@@ -123,32 +124,51 @@ TEST (StyleFileDamage, ALockFileThatCannotBeOpenedStopsTheWriteUntilItGivesUp)
     EXPECT_TRUE (p.styleLockRetries.shouldTry (learned));
 }
 
+/** Another process holding the style file's POSIX record lock, as every writer takes it, for a
+    while; started() is true once it holds it. */
+struct LockHolder
+{
+    LockHolder (const juce::File& folder, double seconds) : lockPath (folder.getChildFile ("style.lock"))
+    {
+        const auto held = folder.getChildFile ("held");
+        const auto script = "import fcntl, time, sys\n"
+                            "f = open(sys.argv[1], 'a+')\n"
+                            "fcntl.lockf(f, fcntl.LOCK_EX)\n"
+                            "open(sys.argv[2], 'w').close()\n"
+                            "time.sleep(float(sys.argv[3]))\n";
+        if (! process.start (juce::StringArray { "python3", "-c", script, lockPath.getFullPathName(), held.getFullPathName(),
+                                                 juce::String (seconds) },
+                             0))
+            return;
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+        while (! held.exists() && juce::Time::getMillisecondCounter() < giveUpAt)
+            juce::Thread::sleep (5);
+        holding = held.exists();
+    }
+    ~LockHolder() { process.kill(); }
+
+    /** Milliseconds a write lock took to be had or given up, and whether it was held. */
+    std::pair<juce::uint32, bool> timeTheWriteLock() const
+    {
+        const LockAt lockAt (lockPath);
+        const auto started = juce::Time::getMillisecondCounter();
+        const gw::stylefile::ScopedWriteLock lock;
+        return { juce::Time::getMillisecondCounter() - started, lock.held() };
+    }
+
+    juce::File lockPath;
+    juce::ChildProcess process;
+    bool holding = false;
+};
+
 TEST (StyleFileDamage, ALockHeldByAnotherProcessIsWaitedFor)
 {
     StyleFolder f;
-    const auto lockPath = f.folder.getChildFile ("style.lock");
-    const auto held = f.folder.getChildFile ("held");
-    // A POSIX record lock, as every writer takes it, held by another process for 0.3 s.
-    const auto script = "import fcntl, time, sys\n"
-                        "f = open(sys.argv[1], 'a+')\n"
-                        "fcntl.lockf(f, fcntl.LOCK_EX)\n"
-                        "open(sys.argv[2], 'w').close()\n"
-                        "time.sleep(0.3)\n";
-    juce::ChildProcess holder;
-    ASSERT_TRUE (holder.start (juce::StringArray { "python3", "-c", script, lockPath.getFullPathName(), held.getFullPathName() }, 0));
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
-    while (! held.exists() && juce::Time::getMillisecondCounter() < giveUpAt)
-        juce::Thread::sleep (5);
-    ASSERT_TRUE (held.exists());
-
-    const LockAt lockAt (lockPath);
-    const auto started = juce::Time::getMillisecondCounter();
-    {
-        const gw::stylefile::ScopedWriteLock lock;
-        EXPECT_TRUE (lock.held());
-    }
-    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 150u); // had only once the holder let go
-    holder.waitForProcessToFinish (5000);
+    const LockHolder holder (f.folder, 0.3);
+    ASSERT_TRUE (holder.holding);
+    const auto [waited, held] = holder.timeTheWriteLock();
+    EXPECT_TRUE (held);
+    EXPECT_GE (waited, 150u); // had only once the holder let go
 }
 
 TEST (StyleFileDamage, ALockHeldOnAndOnIsGivenUpWithinASecond)
@@ -156,30 +176,12 @@ TEST (StyleFileDamage, ALockHeldOnAndOnIsGivenUpWithinASecond)
     // A writer stopped while it holds the lock must not freeze the host's message thread: the
     // write fails (and is tried again later) instead.
     StyleFolder f;
-    const auto lockPath = f.folder.getChildFile ("style.lock");
-    const auto held = f.folder.getChildFile ("held");
-    const auto script = "import fcntl, time, sys\n"
-                        "f = open(sys.argv[1], 'a+')\n"
-                        "fcntl.lockf(f, fcntl.LOCK_EX)\n"
-                        "open(sys.argv[2], 'w').close()\n"
-                        "time.sleep(30)\n";
-    juce::ChildProcess holder;
-    ASSERT_TRUE (holder.start (juce::StringArray { "python3", "-c", script, lockPath.getFullPathName(), held.getFullPathName() }, 0));
-    const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
-    while (! held.exists() && juce::Time::getMillisecondCounter() < giveUpAt)
-        juce::Thread::sleep (5);
-    ASSERT_TRUE (held.exists());
-
-    const LockAt lockAt (lockPath);
-    const auto started = juce::Time::getMillisecondCounter();
-    {
-        const gw::stylefile::ScopedWriteLock lock;
-        EXPECT_FALSE (lock.held());
-    }
-    const auto waited = juce::Time::getMillisecondCounter() - started;
+    const LockHolder holder (f.folder, 30.0);
+    ASSERT_TRUE (holder.holding);
+    const auto [waited, held] = holder.timeTheWriteLock();
+    EXPECT_FALSE (held);
     EXPECT_GE (waited, 900u);
     EXPECT_LT (waited, 5000u);
-    holder.kill();
 }
 
 TEST (StyleFileDamage, StaleTemporaryFilesAreRemovedAtTheNextWrite)
