@@ -8,7 +8,8 @@
 # 1. A headless session holds the LV2 (track Stereo) and the VST3 (track StereoVST3), both given
 #    a project analysed by `gainwright-host ride --state-out`, and reopens with both windows open.
 # 2. Ardour opens it unchanged (its title has no "*"). In each plug-in window in turn: a click
-#    takes the keys, Right selects the first move and X rejects it. After each, the title of
+#    takes the keys, the pointer leaves the window and comes back, Right selects the first move
+#    and X rejects it. After each, the title of
 #    Ardour's window must carry the "*" of a changed session.
 # 3. Ctrl+S in Ardour's editor saves it; the saved session holds a rejected move in both.
 set -euo pipefail
@@ -105,9 +106,14 @@ edit_in() { # window title
     w="$(xdotool search --name "^$1" | head -1)"
     [ -n "$w" ] || fail "no window \"$1\""
     xdotool windowraise "$w"
-    # A click on the status line below the map (it does nothing but take the keys), then the
-    # first move and its rejection.
+    # A click on the status line below the map (it does nothing but take the keys); the pointer
+    # leaves for the bare screen and comes back without a click; then the first move and its
+    # rejection.
     xdotool mousemove --window "$w" 509 656 click 1
+    sleep 0.5
+    xdotool mousemove 5 995
+    sleep 0.5
+    xdotool mousemove --window "$w" 509 400
     sleep 0.5
     xdotool key Right
     sleep 0.3
