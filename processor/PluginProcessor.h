@@ -172,6 +172,8 @@ public:
     void rebuildNow();
     /** Refreshes the levels and figure frames kept for the take when it changed (Rebuild.cpp). */
     void keepFramesOfTake();
+    /** Lets go of everything kept of the take: the next rebuild analyses it from nothing. */
+    void forgetKeptTake();
 
     /** The current View, by atomic load; never null. */
     std::shared_ptr<const View> loadView() const { return std::atomic_load (&view); }
@@ -271,11 +273,14 @@ public:
     // tick
     std::atomic<bool> rebuildPending { false };
     /** What the rebuild keeps of a take between edits (under editLock): the planner's analysis,
-        the View's levels and the frames the figures read, recognised by the take's fingerprint. */
+        the View's levels, the frames the figures read and the curve's frame references, recognised
+        by the take's fingerprint. */
     gw::RidePlanCache planCache;
     std::uint64_t keptFramesFingerprint = 0;
     std::vector<View::Level> keptLevels;
     std::vector<gw::FigureFrame> keptFigureFrames;
+    std::vector<gw::GainCurve::Ref> keptRefs;
+    bool keptRefsValid = false;
     std::int32_t notPlayingTicks = 0;
     std::int32_t styleTick = 0;
     std::atomic<std::int32_t> blockCounter { 0 };

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "../engine/CurveWithRefs.h"
 #include "../engine/Levels.h"
 #include "../engine/TakeFigures.h"
 
@@ -42,7 +43,20 @@ void GainwrightProcessor::keepFramesOfTake()
     for (const auto& [hopIndex, frame] : take.frames)
         keptLevels.push_back ({ hopIndex, (float) gw::powerToDb (frame.weighted) });
     keptFigureFrames = gw::figureFramesOf (take);
+    keptRefs.clear();
+    keptRefsValid = false;
     keptFramesFingerprint = planCache.takeFingerprint();
+}
+
+void GainwrightProcessor::forgetKeptTake()
+{
+    const FairLock::Scoped lock (editLock);
+    planCache.clear();
+    keptFramesFingerprint = 0;
+    keptLevels = {};
+    keptFigureFrames = {};
+    keptRefs = {};
+    keptRefsValid = false;
 }
 
 void GainwrightProcessor::rebuildNow()
@@ -99,7 +113,16 @@ void GainwrightProcessor::rebuildNow()
         audition.store (-1);
     }
 
-    auto curve = gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
+    // The frame references depend on the take alone: a curve of a take seen before takes them over.
+    std::shared_ptr<const gw::GainCurve> curve;
+    if (keptRefsValid)
+        curve = gw::buildCurveWithRefs (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks(), keptRefs);
+    else
+    {
+        curve = gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
+        keptRefs = curve->refs;
+        keptRefsValid = true;
+    }
     engine.publishCurve (curve);
 
     const auto figures = gw::measureTakeFigures (keptFigureFrames, take.hop, *curve, settings.silenceDb);

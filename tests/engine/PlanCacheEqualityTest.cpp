@@ -2,6 +2,7 @@
 // sung take, each applied on top of the ones before, the cached plan, its curve and the take
 // figures equal RidePlanner::build's bit for bit; so do they after a change of settings or take.
 
+#include "engine/CurveWithRefs.h"
 #include "engine/GainCurve.h"
 #include "engine/RidePlanCache.h"
 #include "engine/TakeFigures.h"
@@ -71,6 +72,11 @@ const std::vector<Edit>& editTable()
               const auto s = moveStart (p, 60);
               e.locks.push_back ({ sampleOfHop (p, s), sampleOfHop (p, s + 1000), false });
           } },
+        { "mark a chorus near the start",
+          [] (gw::UserEdits& e, const gw::Plan& p) {
+              const auto s = std::max<std::int64_t> (moveStart (p, 0), 0);
+              e.choruses.push_back ({ 0, sampleOfHop (p, s + 200), false });
+          } },
         { "mark a chorus",
           [] (gw::UserEdits& e, const gw::Plan& p) {
               const auto s = moveStart (p, 80);
@@ -104,6 +110,9 @@ void expectSameAsFreshBuild (gw::RidePlanCache& cache, const gw::AnalysisData& t
     const auto keptCurve = gw::GainCurve::build (kept, take, edits.locks, settings.source, edits.chorusMarks());
     const auto freshCurve = gw::GainCurve::build (fresh, take, edits.locks, settings.source, edits.chorusMarks());
     ASSERT_EQ (curveDifference (*keptCurve, *freshCurve), "") << step;
+    // A curve that takes over the references of the take's earlier curve is the same curve.
+    const auto withRefs = gw::buildCurveWithRefs (kept, take, edits.locks, settings.source, edits.chorusMarks(), freshCurve->refs);
+    ASSERT_EQ (curveDifference (*withRefs, *freshCurve), "") << step;
     EXPECT_EQ (figuresDifference (gw::measureTakeFigures (take, *keptCurve, settings.silenceDb),
                                   gw::measureTakeFigures (take, *freshCurve, settings.silenceDb)),
                "")

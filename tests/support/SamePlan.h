@@ -80,6 +80,18 @@ inline std::string curveDifference (const gw::GainCurve& a, const gw::GainCurve&
         const auto where = "region " + std::to_string (i);
         GW_SAME (regions[i].start, where) GW_SAME (regions[i].end, where)
     }
+    for (size_t i = 0; i < a.chorusLifts.size(); ++i)
+    {
+        const auto where = "chorus lift " + std::to_string (i);
+        GW_SAME (chorusLifts[i].start, where) GW_SAME (chorusLifts[i].end, where) GW_SAME (chorusLifts[i].lift, where)
+    }
+    GW_SAME (sampleRate, "curve") GW_SAME (hop, "curve") GW_SAME (shortFade, "curve") GW_SAME (regionFade, "curve")
+    GW_SAME (chorusLead, "curve") GW_SAME (chorusFade, "curve")
+    for (size_t i = 0; i < a.zeroRanges.size(); ++i)
+    {
+        const auto where = "Lock range " + std::to_string (i);
+        GW_SAME (zeroRanges[i].start, where) GW_SAME (zeroRanges[i].end, where)
+    }
     for (size_t i = 0; i < a.refs.size(); ++i)
     {
         const auto where = "reference " + std::to_string (i);
