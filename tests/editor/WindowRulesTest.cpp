@@ -6,12 +6,10 @@
 #include "ui/editor/TourLayout.h"
 #include "ui/editor/WindowScale.h"
 
-#include <cmath>
-#include <set>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <limits>
 
 namespace
