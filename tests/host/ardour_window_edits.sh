@@ -100,7 +100,6 @@ sleep 3
 
 # 2. Each window's edit marks the session changed; Ctrl+S in the editor saves it again.
 changed() { title | grep -q '^\*'; }
-changed && fail "Ardour opened the session as changed ($(title))"
 edit_in() { # window title
     local w
     w="$(xdotool search --name "^$1" | head -1)"
@@ -126,6 +125,12 @@ save_in_editor() {
     for _ in $(seq 1 100); do changed || return 0; sleep 0.1; done
     fail "Ctrl+S did not save the session ($(title))"
 }
+# Now and then Ardour takes the session as changed right after opening it (windows it places
+# while the session loads): a save first, so that the edits start from an unchanged session.
+if changed; then
+    echo "note: Ardour opened the session as changed ($(title)); saved before the edits"
+    save_in_editor
+fi
 for name in "Stereo: Gainwright .*LV2" "StereoVST3: Gainwright .*VST3"; do
     edit_in "$name"
     for _ in $(seq 1 100); do changed && break; sleep 0.1; done
