@@ -142,12 +142,13 @@ public:
     /** inZeroRange at the cursor's position. */
     bool inZeroRangeAt (const Cursor& cursor) const noexcept;
 
-    // ---- ride runs (what the audio thread walks) -------------------------------------------
-    // The span tables still cost the reader time in proportion to the Lock ranges and chorus lifts
-    // that shape a position. So when the spans are indexed, the whole curve is also cut, once, into
-    // runs: stretches over which a quadratic through three exact values stays within the ride's
-    // tolerance of the exact gain, stretches inside Lock ranges and stretches of exactly 0 dB. The
-    // audio thread then walks one table whatever the marks, and reads no cosine at all.
+    // ---- ride runs (what the audio thread walks where marks crowd) --------------------------
+    // Read through the span tables, a position costs time in proportion to the Lock ranges and
+    // chorus lifts that shape it. Where more than two Lock fades or more than one chorus lift
+    // overlap, the curve is therefore also cut, once, into runs: stretches over which a quadratic
+    // through three exact values stays within the ride's tolerance of the exact gain, stretches
+    // inside Lock ranges and stretches of exactly 0 dB. The audio thread walks those runs there and
+    // the span tables elsewhere, so its cost does not grow with the marks.
 
     /** What the ride does over a run. */
     enum class RunKind : std::uint8_t
@@ -173,9 +174,9 @@ public:
     /** Cuts the curve into ride runs (indexSpans does it, after the span tables). */
     void indexRideRuns();
 
-    /** Index of the run that holds a position, walking from a hint (any value) and searching when
-        it is far; rideRuns.size() when the position lies outside every run (0 dB there). */
-    std::size_t rideRunAt (std::int64_t position, std::size_t hint) const noexcept;
+    /** Index of the first run that ends after a position (the one holding it, or the next one),
+        walking from a hint (any value) and searching when it is far; rideRuns.size() when none. */
+    std::size_t rideRunFrom (std::int64_t position, std::size_t hint) const noexcept;
 
     /** A run's dB at a position inside it: the quadratic through its nodes (0 for a unity run). */
     static double rideRunDb (const RideRun& run, std::int64_t position) noexcept;
@@ -198,6 +199,6 @@ public:
     std::vector<std::int64_t> zeroReach;   // max over ranges 0..i of the first position they no longer shape
     std::vector<ChorusSpan> chorusSpans;   // sorted by `from`
     std::vector<std::int64_t> chorusReach; // max over spans 0..i of `to`
-    std::vector<RideRun> rideRuns;         // in position order, without gaps
+    std::vector<RideRun> rideRuns;         // the crowded stretches', in position order
 };
 } // namespace gw

@@ -40,7 +40,9 @@ Jet sumOf (const Jet& f, const Jet& g) noexcept
 }
 
 // rc(t) = 0.5 - 0.5 cos(pi t) over a stretch where t runs linearly from t0 to t1 at `rate` per
-// sample (either direction), clamped to [0, 1] as the curve clamps it.
+// sample (either direction), clamped to [0, 1] as the curve clamps it. With theta = pi t:
+// rc <= theta^2 / 4, |sin| <= min(theta, pi - theta, 1) and |cos| <= 1, bounds that need no cosine
+// (the runs of a crowded stretch are bounded over thousands of Lock fades).
 Jet raisedCosineJet (double t0, double t1, double rate) noexcept
 {
     const double lo = std::clamp (std::min (t0, t1), 0.0, 1.0);
@@ -50,10 +52,9 @@ Jet raisedCosineJet (double t0, double t1, double rate) noexcept
     if (hi <= 0.0)
         return constantJet (0.0);
     const double a = pi * lo, b = pi * hi;
-    const double maxSin = (a <= 0.5 * pi && b >= 0.5 * pi) ? 1.0 : std::max (std::sin (a), std::sin (b));
-    const double maxCos = std::max (std::fabs (std::cos (a)), std::fabs (std::cos (b)));
+    const double maxSin = b <= 0.5 * pi ? b : a >= 0.5 * pi ? pi - a : 1.0;
     const double w = pi * rate;
-    return { { 0.5 - 0.5 * std::cos (b), 0.5 * w * maxSin, 0.5 * w * w * maxCos, 0.5 * w * w * w * maxSin } };
+    return { { std::min (1.0, 0.25 * b * b), 0.5 * w * maxSin, 0.5 * w * w, 0.5 * w * w * w * maxSin } };
 }
 
 // b - a for b >= a, without overflow.
@@ -94,7 +95,7 @@ double spanForThird (double third) noexcept
 }
 
 // A stretch of the timeline over which the curve keeps one form: the unit the runs are cut from.
-struct Piece
+struct Part
 {
     std::int64_t start = 0, end = 0;
     GainCurve::RunKind kind = GainCurve::RunKind::flat;
@@ -216,9 +217,9 @@ std::int64_t largerLiftUntil (const GainCurve& c, const GainCurve::Cursor& at, s
     return until;
 }
 
-std::vector<Piece> piecesOf (const GainCurve& c, std::int64_t from, std::int64_t to)
+std::vector<Part> piecesOf (const GainCurve& c, std::int64_t from, std::int64_t to)
 {
-    std::vector<Piece> out;
+    std::vector<Part> out;
     GainCurve::Cursor at;
     std::int64_t p = from;
     int largerBefore = -1; // the larger chorus lift of the last part
@@ -227,7 +228,7 @@ std::vector<Piece> piecesOf (const GainCurve& c, std::int64_t from, std::int64_t
         c.seek (p, at);
         const auto shape = c.pieceAt (at);
         const std::int64_t end = std::min (shape.end, to);
-        Piece piece;
+        Part piece;
         piece.start = p;
         piece.end = end;
         const bool inRegion = at.region < c.spanRegions.size() && p >= c.spanRegions[at.region].start;
@@ -256,7 +257,7 @@ std::vector<Piece> piecesOf (const GainCurve& c, std::int64_t from, std::int64_t
             int larger = -1;
             const std::int64_t until = largerLiftUntil (c, at, q, end, larger);
             const Jet value = valueJet (c, at, q, until - 1, larger);
-            Piece part;
+            Part part;
             part.start = q;
             part.end = until;
             part.kind = value.d[0] > 0.0 ? GainCurve::RunKind::moving : GainCurve::RunKind::flat;
@@ -272,6 +273,66 @@ std::vector<Piece> piecesOf (const GainCurve& c, std::int64_t from, std::int64_t
     }
     return out;
 }
+// Where more than two Lock fades or more than one chorus lift shape the curve, within the played
+// regions: the stretches whose reading through the span tables costs more the more marks there are.
+std::vector<std::pair<std::int64_t, std::int64_t>> crowdedStretches (const GainCurve& c)
+{
+    std::vector<std::pair<std::int64_t, int>> lockEdges, chorusEdges; // position, +1 or -1
+    for (const auto& z : c.zeroRanges)
+    {
+        const std::int64_t from = advanceBy (z.start, (std::uint64_t) -(c.shortFade - 1)); // wraps like plus()
+        const std::int64_t to = z.end > std::numeric_limits<std::int64_t>::max() - c.shortFade ? std::numeric_limits<std::int64_t>::max()
+                                                                                             : z.end + c.shortFade - 1;
+        const std::int64_t start = z.start < std::numeric_limits<std::int64_t>::min() + c.shortFade ? std::numeric_limits<std::int64_t>::min() : from;
+        if (to > start)
+        {
+            lockEdges.push_back ({ start, 1 });
+            lockEdges.push_back ({ to, -1 });
+        }
+    }
+    for (const auto& s : c.chorusSpans)
+        if (s.to > s.from)
+        {
+            chorusEdges.push_back ({ s.from, 1 });
+            chorusEdges.push_back ({ s.to, -1 });
+        }
+    const auto crowded = [] (std::vector<std::pair<std::int64_t, int>>& edges, int above) {
+        std::sort (edges.begin(), edges.end()); // ends before starts at the same position
+        std::vector<std::pair<std::int64_t, std::int64_t>> out;
+        int count = 0;
+        std::int64_t from = 0;
+        for (const auto& [p, step] : edges)
+        {
+            const bool was = count > above;
+            count += step;
+            if (! was && count > above)
+                from = p;
+            else if (was && count <= above && p > from)
+                out.push_back ({ from, p });
+        }
+        return out;
+    };
+    auto stretches = crowded (lockEdges, 2);
+    const auto choruses = crowded (chorusEdges, 1);
+    stretches.insert (stretches.end(), choruses.begin(), choruses.end());
+    std::sort (stretches.begin(), stretches.end());
+
+    // Merged, and kept inside the regions' extent (outside them the curve is 0 dB anyway).
+    const std::int64_t first = c.spanRegions.front().start, last = c.spanRegions.back().end;
+    std::vector<std::pair<std::int64_t, std::int64_t>> out;
+    for (auto [from, to] : stretches)
+    {
+        from = std::max (from, first);
+        to = std::min (to, last);
+        if (to <= from)
+            continue;
+        if (! out.empty() && from <= out.back().second)
+            out.back().second = std::max (out.back().second, to);
+        else
+            out.push_back ({ from, to });
+    }
+    return out;
+}
 } // namespace
 
 void GainCurve::indexRideRuns()
@@ -280,7 +341,12 @@ void GainCurve::indexRideRuns()
     if (points.empty() || spanRegions.empty())
         return;
 
-    const auto pieces = piecesOf (*this, spanRegions.front().start, spanRegions.back().end);
+    std::vector<Part> pieces;
+    for (const auto& [from, to] : crowdedStretches (*this))
+    {
+        auto more = piecesOf (*this, from, to);
+        pieces.insert (pieces.end(), more.begin(), more.end());
+    }
 
     Cursor at;
     const auto dbAt = [&] (std::int64_t p) {
@@ -326,6 +392,7 @@ void GainCurve::indexRideRuns()
     while (i < pieces.size())
     {
         const auto& piece = pieces[i];
+        p = std::max (p, piece.start); // crowded stretches lie apart
         if (piece.kind != RunKind::moving)
         {
             addUnity (piece.start, piece.end, piece.kind);
@@ -351,7 +418,8 @@ void GainCurve::indexRideRuns()
         std::int64_t end = piece.end;
         bool endsInside = false;
         std::size_t next = i + 1;
-        while (next < pieces.size() && pieces[next].kind == RunKind::moving && pieces[next].joinsSmoothly)
+        while (next < pieces.size() && pieces[next].kind == RunKind::moving && pieces[next].joinsSmoothly
+               && pieces[next].start == pieces[next - 1].end)
         {
             const double wider = std::max (second, pieces[next].bounds.second);
             const double span = std::min (longestRun, spanForSecond (wider));
@@ -374,19 +442,33 @@ void GainCurve::indexRideRuns()
     }
 }
 
-std::size_t GainCurve::rideRunAt (std::int64_t p, std::size_t hint) const noexcept
+std::size_t GainCurve::rideRunFrom (std::int64_t p, std::size_t hint) const noexcept
 {
     const std::size_t n = rideRuns.size();
-    if (n == 0 || p < rideRuns.front().start)
-        return n;
-    const auto holds = [&] (std::size_t i) { return p >= rideRuns[i].start && distance (rideRuns[i].start, p) < (std::uint64_t) rideRuns[i].length; };
-    for (std::size_t i = hint, steps = 0; i < n && steps < 4 && rideRuns[i].start <= p; ++i, ++steps)
-        if (holds (i))
+    const auto endsAfter = [&] (std::size_t i) {
+        return p < rideRuns[i].start || distance (rideRuns[i].start, p) < (std::uint64_t) rideRuns[i].length;
+    };
+    const auto endsAfterPrevious = [&] (std::size_t i) { return i == 0 || ! endsAfter (i - 1); };
+    // The answer is the first index for which endsAfter holds: a few steps from the hint, else a search.
+    for (std::size_t i = std::min (hint, n), steps = 0; steps < 4; ++i, ++steps)
+    {
+        if (i < n && ! endsAfter (i))
+            continue;
+        if (endsAfterPrevious (i))
             return i;
-    const auto it = std::upper_bound (rideRuns.begin(), rideRuns.end(), p,
-                                      [] (std::int64_t q, const RideRun& r) { return q < r.start; });
-    const std::size_t i = (std::size_t) (it - rideRuns.begin()) - 1;
-    return holds (i) ? i : n;
+        break;
+    }
+    // Runs do not overlap, so their ends rise with their starts.
+    std::size_t lo = 0, hi = n;
+    while (lo < hi)
+    {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (endsAfter (mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 double GainCurve::rideRunDb (const RideRun& run, std::int64_t p) noexcept

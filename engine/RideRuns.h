@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace gw
 {
@@ -51,8 +52,10 @@ private:
     // block publishes as its last sample's ride.
     float dbAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& zero) noexcept;
 
-    // The dB of a position read from the runs (within the runs' tolerance of dbAt).
+    // The dB of a position read from the runs in crowded stretches (within the runs' tolerance of
+    // dbAt) and from the span tables elsewhere.
     float runDbAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& zero) noexcept;
+    static float dbOf (const GainCurve& curve, GainCurve::Cursor& cursor, std::size_t& run, std::int64_t p, bool& zero) noexcept;
 
     // Samples one by one from the runs: the crossfade, and a fading ride weight (weights: each
     // sample's weight, or null for the stretch's).
@@ -64,8 +67,20 @@ private:
     // A stretch of a moving run: its closed form is set up once and evaluated on into the next
     // block, so where a block ends never changes a sample. Stretches are cut at fixed offsets of
     // the run (every maxRun samples), which keeps them on the timeline too.
-    void openQuadratic (const Stretch& s, const GainCurve::RideRun& run, std::int64_t at, int length, float gain) noexcept;
+    struct Nodes
+    {
+        std::int64_t first = 0;           // position of the first node
+        std::int64_t middle = 0, last = 0; // offsets of the other two
+        double gain[3] {};
+    };
+    void openQuadratic (const Stretch& s, const Nodes& nodes, std::int64_t at, int length, float gain) noexcept;
     int continueQuadratic (int n, float* gains) noexcept;
+
+    // One run from a position on, over at most n samples: from the curve's ride runs (a crowded
+    // stretch), or straight from the span tables up to `until` (where few marks shape the curve).
+    int rideFromRun (const Stretch& s, const GainCurve::RideRun& run, std::int64_t at, int n, float& gain, float* gains) noexcept;
+    int rideFromSpans (const Stretch& s, std::int64_t at, std::int64_t until, int n, float& gain, float* gains) noexcept;
+    double exactGainAt (const Stretch& s, std::int64_t p) noexcept; // weighted; the last one is kept
 
     struct OpenRun
     {
@@ -83,5 +98,9 @@ private:
     GainCurve::Cursor lastCursor, previousCursor;
     std::size_t lastRun = 0, previousRun = 0; // where the runs of the two curves were last read
     OpenRun open;
+    std::int64_t cachedAt = std::numeric_limits<std::int64_t>::min();
+    double cachedGain = 1.0;
+    double lengthRate = -1.0, lengthAmplitude = -1.0;
+    int lengthForBounds = 1;
 };
 } // namespace gw
