@@ -70,7 +70,8 @@ void BlockPlayer::runBlocks (BlockSource* in, BlockSink* out, std::int64_t start
 {
     std::atomic<bool> audioDone { false };
     std::atomic<bool> quit { false };
-    // The audio thread sleeps until its next block is due; quitting wakes it at once.
+    // The audio thread sleeps until its next block is due; quitting wakes it at once, and the end
+    // of the blocks wakes the message thread.
     std::mutex pacing;
     std::condition_variable wake;
     const auto requestQuit = [&] {
@@ -113,16 +114,22 @@ void BlockPlayer::runBlocks (BlockSource* in, BlockSink* out, std::int64_t start
         }
         if (playing)
             position = start + processed;
+        const std::lock_guard<std::mutex> hold (pacing);
         audioDone = true;
+        wake.notify_all();
     });
 
+    // The message thread dispatches what is due about every millisecond and sleeps in between
+    // (waking at once when the blocks are done), rather than spinning through the millisecond.
     while (! audioDone.load())
     {
-        pumpMessages (1.0);
+        pumpMessages (0.0);
         if (onIdle)
             onIdle();
         if (done && done())
             requestQuit();
+        std::unique_lock<std::mutex> hold (pacing);
+        wake.wait_for (hold, std::chrono::milliseconds (1), [&] { return audioDone.load(); });
     }
     audio.join();
     pumpMessages (0.0);
