@@ -54,6 +54,8 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
 GainwrightEditor::~GainwrightEditor()
 {
     stopTimer();
+    endDragsUnderWay();
+    clearMemberHandlers();
 
     // A blind test and an audition belong to the window: the processor goes on riding as before.
     if (blindOn)

@@ -413,6 +413,11 @@ public:
     void deselect();
 
 private:
+    /** Closing the window (WindowTeardown.cpp): every slider drag under way ends as a release
+        would end it, then no handler of a member can run while the members die. */
+    void endDragsUnderWay();
+    void clearMemberHandlers();
+
     void wireReviewControls();
     /** The knob cards' help buttons, the Output knob and Aim controls, the Source rows. */
     void wireCardsAndSourceList();
