@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PlatformWords.h"
 
 #include "../engine/EditRanges.h"
 #include "../engine/Remap.h"
@@ -80,7 +81,7 @@ void GainwrightProcessor::pressAnalyze()
             // Planned without any Protect mark, so that the moves the marks should hold back show.
             gw::UserEdits locksOnly;
             locksOnly.locks = edits.locks;
-            const auto unprotected = gw::RidePlanner::build (take, settings, locksOnly);
+            const auto unprotected = planCache.build (take, settings, locksOnly);
             for (const auto& mark : edits.protects)
                 if (! mark.review && ! coversWordMove (mark, unprotected))
                     ++lostProtects;
@@ -90,7 +91,7 @@ void GainwrightProcessor::pressAnalyze()
             gw::UserEdits marksOnly;
             marksOnly.locks = edits.locks;
             marksOnly.protects = edits.protects;
-            const auto newPlan = gw::RidePlanner::build (take, settings, marksOnly);
+            const auto newPlan = planCache.build (take, settings, marksOnly);
             auto carried = gw::carryDecisions (edits.decisions, edits.amounts, *earlierPlan, newPlan, earlierTake, take, shift);
             edits.decisions = std::move (carried.decisions);
             edits.amounts = std::move (carried.amounts);
@@ -190,7 +191,7 @@ juce::String GainwrightProcessor::getStatusText()
     switch (status.load())
     {
         case 0: return "Press Analyze, then play the part";
-        case 1: return "Analyze armed - press play in Logic";
+        case 1: return "Analyze armed - press play in " + gw::platformWords().host;
         case 2: return "Listening... stop playback when done";
         case 3: return "Building curve...";
         case 5: return "Re-analyze needed - audio no longer matches";
