@@ -23,8 +23,8 @@ public:
     SharedLock (const SharedLock&) = delete;
     SharedLock& operator= (const SharedLock&) = delete;
 
-    /** Takes the lock, waiting up to a second while another process holds it. False when it
-        cannot be had: the lock file could not be opened or locked, or was held all that time. */
+    /** Takes the lock when it is free, without waiting. False when it cannot be had now: the
+        lock file could not be opened or locked, or another process holds it. */
     bool enter();
     /** Gives back one successful enter. */
     void exit();

@@ -1,5 +1,7 @@
 #include "ui/editor/SettingsFile.h"
 
+#include "processor/ReplaceFile.h"
+
 namespace settingsFile
 {
 juce::var readSettings (const juce::File& file)
@@ -30,6 +32,9 @@ bool switchTourOff (const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         return false;
     const auto json = juce::JSON::toString (settings, false);
-    return file.replaceWithText (json, false, false, "\r\n");
+    if (! gw::files::replaceText (file, json).wasOk())
+        return false;
+    gw::files::removeStaleTemporaries (file);
+    return true;
 }
 } // namespace settingsFile
