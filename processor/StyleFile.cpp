@@ -20,6 +20,12 @@ std::unique_ptr<gw::stylefile::SharedLock>& lockInUse()
     return lock;
 }
 
+juce::File& lockFileChosen()
+{
+    static juce::File file;
+    return file;
+}
+
 gw::stylefile::SharedLock& processWideFileLock()
 {
     auto& lock = lockInUse();
@@ -188,6 +194,12 @@ juce::Result writeSong (const juce::File& file, const juce::String& songId, cons
 void useLockFile (const juce::File& lockFile)
 {
     lockInUse() = lockFile == juce::File() ? nullptr : std::make_unique<SharedLock> (lockFile);
+    lockFileChosen() = lockFile;
+}
+
+juce::File lockFileInUse()
+{
+    return lockFileChosen();
 }
 
 ScopedWriteLock::ScopedWriteLock()

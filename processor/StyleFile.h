@@ -69,4 +69,6 @@ private:
 /** Puts the inter-process lock on another file (tests use one in their own folder; an empty
     file restores the usual place). Only while no write runs. */
 void useLockFile (const juce::File& lockFile);
+/** The file useLockFile put the lock on; empty for the usual place. */
+juce::File lockFileInUse();
 } // namespace gw::stylefile

@@ -24,11 +24,7 @@ juce::Array<juce::File> keptAside (const juce::File& folder)
 }
 
 /** Puts the process's style lock on a file of the test's choosing, and back when done. */
-struct LockAt
-{
-    explicit LockAt (const juce::File& file) { gw::stylefile::useLockFile (file); }
-    ~LockAt() { gw::stylefile::useLockFile ({}); }
-};
+using LockAt = gwtest::PrivateStyleLock;
 } // namespace
 
 // The reproducers: each of these lost every other song at the next write.
