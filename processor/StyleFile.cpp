@@ -204,7 +204,7 @@ juce::File lockFileInUse()
 
 ScopedWriteLock::ScopedWriteLock()
 {
-    isHeld = processWideFileLock().enter();
+    isHeld = processWideFileLock().tryEnter();
     if (isHeld)
         GainwrightProcessor::styleFileGuard().enter();
 }

@@ -22,6 +22,20 @@ bool lockWhole (int fd, short type, int command) noexcept
             return false;
     }
 }
+constexpr int longestWaitMs = 1000;
+
+bool lockWholeWithin (int fd, int milliseconds) noexcept
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    for (;;)
+    {
+        if (lockWhole (fd, F_WRLCK, F_SETLK))
+            return true;
+        if ((errno != EAGAIN && errno != EACCES) || juce::Time::getMillisecondCounter() >= until)
+            return false;
+        juce::Thread::sleep (2);
+    }
+}
 } // namespace
 
 juce::File defaultLockFile (const juce::String& name)
@@ -47,6 +61,16 @@ SharedLock::~SharedLock()
 
 bool SharedLock::enter()
 {
+    return enterWithin (longestWaitMs);
+}
+
+bool SharedLock::tryEnter()
+{
+    return enterWithin (0);
+}
+
+bool SharedLock::enterWithin (int milliseconds)
+{
     const std::lock_guard<std::mutex> lock (guard);
     if (holders > 0)
     {
@@ -59,10 +83,10 @@ bool SharedLock::enter()
     const int fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    // Never waits: this runs on the host's message thread, under the edit lock, and another
-    // process (a slow one, or one stopped while it holds the lock) must not hold up the host's
-    // windows. A lock not had now is a write tried again at a later tick.
-    if (! lockWhole (fd, F_WRLCK, F_SETLK))
+    // Waits, when asked to, while another process writes (each write takes milliseconds), but not
+    // for ever: a process stopped while it holds the lock must not stop this one. A lock not had
+    // in time is a failed write, tried again later.
+    if (! lockWholeWithin (fd, milliseconds))
     {
         ::close (fd);
         return false;

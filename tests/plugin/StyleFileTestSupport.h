@@ -20,7 +20,7 @@ struct StyleFolder : gwtest::TempUserFolder
 {
     StyleFolder() : TempUserFolder ("gw-style") {}
 
-    gwtest::PrivateStyleLock ownLock { folder.getChildFile ("style.lock") };
+    gwtest::PrivateStyleLock ownLock { folder.getChildFile ("locks").getChildFile ("style.lock") };
 
     juce::File style() const { return folder.getChildFile ("style.json"); }
     void writeStyle (const juce::String& json) const { ASSERT_TRUE (style().replaceWithText (json)); }

@@ -14,6 +14,7 @@ struct PrivateStyleLock
 {
     explicit PrivateStyleLock (const juce::File& lockFile) : before (gw::stylefile::lockFileInUse())
     {
+        lockFile.getParentDirectory().createDirectory();
         gw::stylefile::useLockFile (lockFile);
     }
     ~PrivateStyleLock() { gw::stylefile::useLockFile (before); }

@@ -107,7 +107,7 @@ struct ReviewRig
     }
 
     gwtest::TempUserFolder files { "gw-review" }; // first, so it outlives the processor
-    gwtest::PrivateStyleLock styleLock { files.folder.getChildFile ("style.lock") };
+    gwtest::PrivateStyleLock styleLock { files.folder.getChildFile ("locks").getChildFile ("style.lock") };
     std::unique_ptr<GainwrightProcessor> processor;
     std::unique_ptr<GainwrightEditor> editor;
 };
