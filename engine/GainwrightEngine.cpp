@@ -243,6 +243,7 @@ void GainwrightEngine::process (float* const* channels, int numChannels, int num
             std::fill (channels[ch], channels[ch] + numSamples, 0.0f);
         rideGain = 1.0f;
         outMeanSquare = 0.0;
+        runawayMutedSamples.fetch_add (numSamples, std::memory_order_relaxed);
     }
 
     outputMeterDb.store (meterStep (outputMeterDb.load (std::memory_order_relaxed), outMeanSquare), std::memory_order_relaxed);

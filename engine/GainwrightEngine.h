@@ -88,6 +88,8 @@ public:
     float getAverageOutputDb() const noexcept { return averageOutputDb.load (std::memory_order_relaxed); }
     std::int64_t getPlayPosition() const noexcept { return playPosition.load (std::memory_order_relaxed); }
     bool isPlaying() const noexcept { return playing.load (std::memory_order_relaxed); }
+    /** Samples (per channel) the runaway guard has cleared to silence since construction. */
+    std::int64_t getRunawayMutedSamples() const noexcept { return runawayMutedSamples.load (std::memory_order_relaxed); }
 
     double getSampleRate() const noexcept { return sampleRate; }
     std::int32_t getHop() const noexcept { return capture.hop; }
@@ -134,6 +136,7 @@ public:
     double averageOutputPower = 0.0;
     std::atomic<std::int64_t> playPosition { 0 };
     std::atomic<bool> playing { false };
+    std::atomic<std::int64_t> runawayMutedSamples { 0 };
 
     /** The output and aim trims' 10 ms one-pole step toward a target, snapping once there. */
     static void glide (float& gain, float target, float coefficient) noexcept;

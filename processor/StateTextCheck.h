@@ -1,20 +1,14 @@
 #pragma once
 
+#include "../engine/OutsideText.h"
+
 #include <cstddef>
+#include <limits>
 
-/** A linear look at a project state's XML text before the framework's parser sees it. That parser
-    recurses once per nested element (a deep enough document overflows the host thread's stack),
-    expands entities from a document type declaration into more elements, and the value-tree
-    reader looks every attribute up among those already read. A state this plug-in wrote is three
-    elements deep with a dozen attributes at most, so the bounds below leave ample room while
-    keeping every one of those paths short; text outside them is refused like any corrupt state.
-
-    The check follows the parser's own reading of tags, quoted values, comments, CDATA sections
-    and processing instructions, so that its nesting depth is never lower than the parser's. It
-    refuses what the plug-in never writes and the parser reads in ways of its own: a document type
-    declaration, a processing instruction inside the document element (the parser can loop over
-    one for ever), a reference to any entity but the five predefined ones and well-formed
-    character references, a space after "<", and names outside ASCII letters, digits and "_-:.". */
+/** How much of a project state's XML text the plug-in reads (see engine/OutsideText.h). A state
+    this plug-in wrote is three elements deep with a dozen attributes at most, so the bounds leave
+    ample room while keeping the framework's parser (and the value-tree reader, which looks every
+    attribute up among those already read) on short paths. Its size is the host's business. */
 namespace gw::statetext
 {
 /** Elements nested at most (the document element counts as one). */
@@ -22,14 +16,14 @@ inline constexpr int deepestNesting = 64;
 /** Attributes of one element at most. */
 inline constexpr int mostAttributes = 128;
 
-enum class Verdict
-{
-    readable,
-    tooDeep,
-    tooManyAttributes,
-    unsupported, // something the check does not follow as the parser does, or the parser mishandles
-};
+inline constexpr gw::outsidetext::XmlBounds bounds { std::numeric_limits<std::size_t>::max(), deepestNesting,
+                                                     mostAttributes };
+
+using gw::outsidetext::Verdict;
 
 /** The verdict on UTF-8 text of `length` bytes (no terminating zero needed). */
-Verdict check (const char* text, std::size_t length) noexcept;
+inline Verdict check (const char* text, std::size_t length) noexcept
+{
+    return gw::outsidetext::checkXml (text, length, bounds);
+}
 } // namespace gw::statetext

@@ -4,6 +4,7 @@
 #include "FloatNarrowing.h"
 #include "StyleFileLock.h"
 #include "ReplaceFile.h"
+#include "OutsideFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,9 +131,16 @@ Pooled pool (const juce::var& root, const juce::String& ownId)
     return result;
 }
 
+juce::String readStyleText (const juce::File& file)
+{
+    return gw::outsidefiles::readText (file, mostStyleBytes).value_or (juce::String());
+}
+
 juce::var parseStyleText (const juce::String& text)
 {
-    const auto parsed = juce::JSON::parse (text);
+    // Four levels deep as written; every song is one member name.
+    constexpr gw::outsidetext::JsonBounds bounds { mostStyleBytes, 64, mostStyleMembers };
+    const auto parsed = gw::outsidefiles::parseJson (text, bounds);
     auto* object = parsed.getDynamicObject();
     if (object == nullptr)
         return {};
@@ -158,7 +166,7 @@ juce::Result writeSong (const juce::File& file, const juce::String& songId, cons
     auto root = newObject();
     if (file.existsAsFile())
     {
-        const auto parsed = parseStyleText (file.loadFileAsString());
+        const auto parsed = parseStyleText (readStyleText (file));
         if (! parsed.isVoid())
             root = parsed;
         else if (! keepAside (file))
@@ -220,7 +228,7 @@ ScopedWriteLock::~ScopedWriteLock()
 
 juce::var GainwrightProcessor::readStyleJson (const juce::File& file)
 {
-    const auto parsed = gw::stylefile::parseStyleText (file.loadFileAsString());
+    const auto parsed = gw::stylefile::parseStyleText (gw::stylefile::readStyleText (file));
     return parsed.isVoid() ? newObject() : parsed;
 }
 

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <cstdint>
 
 /** The per-user style file: every song's learned-style statistics, pooled into the edits' style
@@ -37,8 +38,18 @@ Pooled pool (const juce::var& root, const juce::String& ownId);
     then keeps its content byte for byte). */
 juce::Result writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats);
 
+/** A style file read at most: a song takes about 170 bytes, so this is some 90,000 songs. */
+inline constexpr std::size_t mostStyleBytes = 16 * 1024 * 1024;
+/** Member names read at most (one a song, and the framework's parser interns each one). */
+inline constexpr int mostStyleMembers = 50000;
+
+/** The text of the style file; empty when it is missing, no regular file, larger than
+    mostStyleBytes or unreadable. */
+juce::String readStyleText (const juce::File& file);
+
 /** The root of a style file's text when it can be read and written back without losing a song:
-    a JSON object whose "songs", when present, is an object. Void when it cannot. */
+    a JSON object whose "songs", when present, is an object, within the bounds above and those of
+    every outside text (see engine/OutsideText.h). Void when it cannot. */
 juce::var parseStyleText (const juce::String& text);
 
 /** Whether parseStyleText reads the text. */

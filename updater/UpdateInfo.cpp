@@ -3,7 +3,10 @@
 #include "AddressRules.h"
 #include "Versions.h"
 
+#include "../engine/OutsideText.h"
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace fernwick
@@ -34,12 +37,23 @@ juce::var entryFor (const juce::String& text, const juce::String& slug)
 {
     if (slug.isEmpty())
         return {};
-    const auto feed = juce::JSON::parse (text);
+    const auto feed = parseOutsideJson (text, mostFeedBytes);
     if (feed.getDynamicObject() == nullptr)
         return {};
     return feed.getProperty (juce::Identifier (slug), juce::var());
 }
 } // namespace
+
+juce::var parseOutsideJson (const juce::String& text, std::size_t mostBytes)
+{
+    constexpr int deepestNesting = 64;
+    constexpr int mostMembers = 4096;
+    const auto* utf8 = text.toRawUTF8();
+    if (gw::outsidetext::checkJson (utf8, std::strlen (utf8), { mostBytes, deepestNesting, mostMembers })
+        != gw::outsidetext::Verdict::readable)
+        return {};
+    return juce::JSON::parse (text);
+}
 
 juce::int64 toInt64Clamped (double value)
 {

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+
 namespace fernwick
 {
 /** One product's answer from the maker's update feed, validated. A plain copyable value. */
@@ -28,6 +30,16 @@ struct UpdateInfo
         checksum) and the two numbers. */
     juce::var toVar() const;
 };
+
+/** The feed's text read at most, in bytes of UTF-8: the fetch stops at 1,048,576 characters. */
+inline constexpr std::size_t mostFeedBytes = 4 * 1024 * 1024;
+
+/** JSON text from outside the process (the feed, the state file, an answer stored there) parsed
+    only when the bounded check of outside text lets it through (engine/OutsideText.h): at most
+    `mostBytes`, 64 levels deep and 4096 member names, none of which a real feed comes near;
+    void otherwise. The framework's parser recurses once per level: a feed of 100,000 nested
+    arrays from a captive portal would take the host's thread past the end of its stack. */
+juce::var parseOutsideJson (const juce::String& text, std::size_t mostBytes);
 
 /** Reads this product's entry of the feed text. Never fails: bad input gives ok false. */
 UpdateInfo parseUpdates (const juce::String& text, const PluginInfo& pluginInfo);

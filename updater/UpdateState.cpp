@@ -1,26 +1,54 @@
 #include "UpdateState.h"
 
+#include "UpdateInfo.h"
+
+#include "../engine/OutsideText.h"
 #include "../processor/ReplaceFile.h"
+#include "../processor/StyleFileLock.h"
+
+#include <memory>
 
 namespace fernwick
 {
 namespace
 {
 constexpr const char* interProcessLockName = "FernwickUpdateState";
-constexpr int interProcessLockWaitMs = 500;
-constexpr int interProcessLockAttempts = 4;
+// Each attempt waits up to a second.
+constexpr int interProcessLockAttempts = 2;
+
+/** The lock in use: the framework's inter-process lock of that name (the same file and the same
+    kind of lock, so older versions in other processes are excluded too), but one that counts as
+    entered only when it is held: the framework's counts a lock file it could not open as
+    entered. POSIX record locks belong to the process, so there is one for the whole process. */
+std::unique_ptr<gw::stylefile::SharedLock>& lockInUse()
+{
+    static std::unique_ptr<gw::stylefile::SharedLock> lock;
+    return lock;
+}
+
+gw::stylefile::SharedLock& interProcessLock()
+{
+    auto& lock = lockInUse();
+    if (lock == nullptr)
+        lock = std::make_unique<gw::stylefile::SharedLock> (gw::stylefile::defaultLockFile (interProcessLockName));
+    return *lock;
+}
 
 juce::var readStateFile()
 {
-    return juce::JSON::parse (UpdateState::file().loadFileAsString());
+    std::string bytes;
+    const auto path = UpdateState::file().getFullPathName();
+    if (gw::outsidetext::readFile (path.toRawUTF8(), UpdateState::mostFileBytes, bytes) != gw::outsidetext::FileRead::read)
+        return {};
+    return parseOutsideJson (juce::String::createStringFromData (bytes.data(), (int) bytes.size()), UpdateState::mostFileBytes);
 }
 
 // A busy machine can keep another process inside its short write for longer than one wait, and
-// a write without the lock may drop that process's entry: try a few times before going ahead.
-bool enterWithRetries (juce::InterProcessLock& lock)
+// a write without the lock may drop that process's entry: try again before going ahead.
+bool enterWithRetries (gw::stylefile::SharedLock& lock)
 {
     for (int attempt = 0; attempt < interProcessLockAttempts; ++attempt)
-        if (lock.enter (interProcessLockWaitMs))
+        if (lock.enter())
             return true;
     return false;
 }
@@ -66,6 +94,22 @@ juce::File UpdateState::file()
         .getChildFile ("state.json");
 }
 
+bool UpdateState::canTakeInterProcessLock()
+{
+    const juce::ScopedLock sl (stateLock());
+    auto& lock = interProcessLock();
+    if (! lock.enter())
+        return false;
+    lock.exit();
+    return true;
+}
+
+void UpdateState::useLockFile (const juce::File& lockFile)
+{
+    const juce::ScopedLock sl (stateLock());
+    lockInUse() = lockFile == juce::File() ? nullptr : std::make_unique<gw::stylefile::SharedLock> (lockFile);
+}
+
 juce::var UpdateState::load (const juce::String& slug)
 {
     const juce::ScopedLock sl (stateLock());
@@ -91,7 +135,7 @@ void UpdateState::update (const juce::String& slug, const std::function<juce::va
     // Read only once the inter-process lock is held: an entry another process wrote in the
     // meantime is then the one changed here, and survives. Without the lock the write still
     // happens.
-    juce::InterProcessLock interProcess (interProcessLockName);
+    auto& interProcess = interProcessLock();
     const bool locked = enterWithRetries (interProcess);
 
     auto state = readStateFile();

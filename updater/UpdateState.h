@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace fernwick
@@ -16,6 +17,21 @@ struct UpdateState
 {
     /** "Application Support/Fernwick/Updates/state.json" in the user's application-data folder. */
     static juce::File file();
+
+    /** The file read at most, in bytes; a larger one counts as empty. Entries for a few products
+        of the maker take a few kilobytes. */
+    static constexpr std::size_t mostFileBytes = 1024 * 1024;
+    /** A feed entry longer than this (in characters, as stored) is not stored: a real one takes
+        well under a kilobyte. */
+    static constexpr int mostAnswerLength = 64 * 1024;
+
+    /** Takes and leaves the inter-process lock once: whether a change made now would hold it.
+        False when another process holds it throughout or its lock file cannot be opened. */
+    static bool canTakeInterProcessLock();
+
+    /** Puts the inter-process lock on another file (tests use one in their own folder; an empty
+        file restores the usual place). */
+    static void useLockFile (const juce::File& lockFile);
 
     /** The entry stored under the slug; void when the file, the object or the key is missing. */
     static juce::var load (const juce::String& slug);

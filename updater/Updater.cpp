@@ -56,13 +56,15 @@ juce::var checkEvent (UpdateInfo info, bool manual, const juce::String& name)
 }
 
 /** The slug's entry of the feed text as stored in the state file: a one-line JSON object with
-    that entry alone, exactly as the feed gave it. */
+    that entry alone, exactly as the feed gave it; empty when it is longer than any real entry
+    (UpdateState::mostAnswerLength), which is then not stored. */
 juce::String answerToStore (const juce::String& feedText, const juce::String& slug)
 {
     auto* answer = new juce::DynamicObject();
     answer->setProperty (juce::Identifier (slug),
-                         juce::JSON::parse (feedText).getProperty (juce::Identifier (slug), juce::var()));
-    return juce::JSON::toString (juce::var (answer), true);
+                         parseOutsideJson (feedText, mostFeedBytes).getProperty (juce::Identifier (slug), juce::var()));
+    const auto text = juce::JSON::toString (juce::var (answer), true);
+    return text.length() <= UpdateState::mostAnswerLength ? text : juce::String();
 }
 
 /** Stores the answer for the slug; the skipped version is kept from the entry as it is stored at
@@ -100,8 +102,10 @@ void runCheckJob (const CorePtr& core, Updater* updater, const Fetcher& fetcher,
     if (result.ok)
     {
         result.skipped = skippedVersion (UpdateState::load (info.slug)) == result.latest;
-        runOnStateQueue ([slug = info.slug, answer = answerToStore (text, info.slug), checkedAt = result.checkedAt]
-                         { saveAnswer (slug, answer, checkedAt); });
+        // An entry too long to store is answered this time and fetched again next time.
+        if (auto answer = answerToStore (text, info.slug); answer.isNotEmpty())
+            runOnStateQueue ([slug = info.slug, answer = std::move (answer), checkedAt = result.checkedAt]
+                             { saveAnswer (slug, answer, checkedAt); });
     }
 
     bool late;

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace
 {
 using Preset = GainwrightEditor::Preset;
@@ -109,7 +111,24 @@ TEST (PresetFile, ReadingRepairsEveryValue)
     };
     const Case cases[] = {
         { "ride=\"150\"", [] (const Preset& p) { EXPECT_FLOAT_EQ (p.ride, 100.0f); } },
-        { "ride=\"abc\"", [] (const Preset& p) { EXPECT_FLOAT_EQ (p.ride, 0.0f); } },
+        // Text that is no number is repaired like a missing value, whatever lies in the range.
+        { "ride=\"abc\"", [] (const Preset& p) { EXPECT_FLOAT_EQ (p.ride, 55.0f); } },
+        { "silence=\"abc\"", [] (const Preset& p) { EXPECT_FLOAT_EQ (p.silence, -50.0f) << "not -30 dB"; } },
+        { "range=\"-\" boost=\".\" cut=\"e5\"", [] (const Preset& p) {
+              EXPECT_FLOAT_EQ (p.range, 4.0f);
+              EXPECT_FLOAT_EQ (p.boost, 4.0f);
+              EXPECT_FLOAT_EQ (p.cut, 4.0f);
+          } },
+        { "ride=\" .5\" preserve=\"+7.25e1\" range=\"1e\"", [] (const Preset& p) {
+              EXPECT_FLOAT_EQ (p.ride, 0.5f);
+              EXPECT_FLOAT_EQ (p.preserve, 72.5f);
+              EXPECT_FLOAT_EQ (p.range, 1.0f);
+          } },
+        // Exponents the framework's reader would sum past an int's range.
+        { "ride=\"1e99999999999\" silence=\"-1e-99999999999\"", [] (const Preset& p) {
+              EXPECT_FLOAT_EQ (p.ride, 55.0f);
+              EXPECT_FLOAT_EQ (p.silence, -50.0f);
+          } },
         { "", [] (const Preset& p) {
               EXPECT_FLOAT_EQ (p.ride, 55.0f);
               EXPECT_FLOAT_EQ (p.preserve, 80.0f);
@@ -135,7 +154,13 @@ TEST (PresetFile, ReadingRepairsEveryValue)
         { "character=\"2.7\"", [] (const Preset& p) { EXPECT_EQ (p.character, 2); } },
         { "character=\"-1\"", [] (const Preset& p) { EXPECT_EQ (p.character, 0); } },
         { "character=\"7\"", [] (const Preset& p) { EXPECT_EQ (p.character, 2); } },
-        { "character=\"x\"", [] (const Preset& p) { EXPECT_EQ (p.character, 0); } },
+        { "character=\"x\"", [] (const Preset& p) { EXPECT_EQ (p.character, 1); } },
+        // Whole numbers beyond an int's range keep their side instead of wrapping.
+        { "character=\"-2147483649\"", [] (const Preset& p) { EXPECT_EQ (p.character, 0); } },
+        { "character=\"99999999999999999999\"", [] (const Preset& p) { EXPECT_EQ (p.character, 2); } },
+        { "character=\"4294967297\"", [] (const Preset& p) { EXPECT_EQ (p.character, 2); } },
+        { "character=\" +1\"", [] (const Preset& p) { EXPECT_EQ (p.character, 1); } },
+        { "character=\"-0\"", [] (const Preset& p) { EXPECT_EQ (p.character, 0); } },
         { "split=\"yes\"", [] (const Preset& p) { EXPECT_TRUE (p.split); } },
         { "split=\"True\"", [] (const Preset& p) { EXPECT_TRUE (p.split); } },
         { "split=\" 1\"", [] (const Preset& p) { EXPECT_TRUE (p.split); } },
@@ -153,6 +178,62 @@ TEST (PresetFile, ReadingRepairsEveryValue)
         SCOPED_TRACE (c.attributes);
         c.check (*p);
     }
+}
+
+TEST (PresetFile, HostileOrCutOffFilesAreNoPresets)
+{
+    const juce::String header = "<?xml version=\"1.0\"?>";
+    const auto nested = [] (int depth) {
+        juce::String open, close;
+        for (int i = 0; i < depth; ++i)
+        {
+            open << "<a>";
+            close << "</a>";
+        }
+        return "<GainwrightPreset ride=\"40\">" + open + close + "</GainwrightPreset>";
+    };
+    const juce::String cases[] = {
+        // The framework's parser never gets past an instruction followed by text.
+        header + "<GainwrightPreset ride=\"40\"><?p x?>text</GainwrightPreset>",
+        // Deep enough to overflow the window's stack in the parser.
+        nested (26250),
+        header + "<!DOCTYPE GainwrightPreset [<!ENTITY e \"x\">]><GainwrightPreset ride=\"&e;\"/>",
+        // Larger than any preset.
+        "<GainwrightPreset ride=\"40\"/>" + juce::String::repeatedString (" ", 70000),
+        "<GainwrightPreset ride=\"60.0\" preserve=\"80.0\"",
+        "",
+    };
+    TempFolder t { "gw-presets" };
+    const auto f = t.folder.getChildFile ("x.gwpreset");
+    for (const auto& text : cases)
+    {
+        writeText (f, text);
+        EXPECT_FALSE (presetFile::read (f).has_value()) << text.substring (0, 80);
+    }
+
+    // Every cut of a real preset that ends before its element does is no preset; a cut after
+    // it still is.
+    const auto whole = presetFile::documentText (defaults());
+    const auto elementEnd = whole.indexOf ("/>") + 2;
+    for (int length = 0; length <= whole.length(); ++length)
+    {
+        writeText (f, whole.substring (0, length));
+        EXPECT_EQ (presetFile::read (f).has_value(), length >= elementEnd) << length << " of " << whole.length();
+    }
+}
+
+TEST (PresetFile, AFifoOrAFolderNamedAsAPresetIsSkippedWithoutWaiting)
+{
+    TempFolder t { "gw-presets" };
+    ASSERT_TRUE (presetFile::write (t.folder, "Real", defaults()));
+    const auto fifo = t.folder.getChildFile ("x.gwpreset");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (t.folder.getChildFile ("folder.gwpreset").createDirectory());
+
+    EXPECT_FALSE (presetFile::read (fifo).has_value());
+    const auto presets = presetFile::readFolder (t.folder);
+    ASSERT_EQ (presets.size(), 1u);
+    EXPECT_EQ (presets[0].name, "Real");
 }
 
 TEST (PresetFile, FolderListsOnlyPresetFilesSortedIgnoringCase)

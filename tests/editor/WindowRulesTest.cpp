@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace
 {
 using Size = juce::Point<int>;
@@ -327,6 +329,34 @@ TEST_F (SettingsFileTest, FilesAboveTheSizeLimitAreNotRead)
     EXPECT_TRUE (settingsFile::tourSwitchedOff (file));
     ASSERT_TRUE (file.replaceWithText (padded (65537)));
     EXPECT_FALSE (settingsFile::tourSwitchedOff (file));
+}
+
+TEST_F (SettingsFileTest, HostileFilesHoldNoSettingsAndNeverHoldTheWindow)
+{
+    const juce::String tourOff = "{\"tourOff\": true, \"x\": ";
+    const juce::String cases[] = {
+        // Exactly at the size limit, deep enough to overflow the parser's stack.
+        juce::String::repeatedString ("[", 65536),
+        tourOff + juce::String::repeatedString ("{\"a\":", 10000) + "1" + juce::String::repeatedString ("}", 10000) + "}",
+        tourOff + juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65) + "}",
+        // Numbers the parser overflows on or reads past the end after.
+        tourOff + "99999999999999999999}",
+        tourOff + "1e9999999999}",
+        "{\"tourOff\": true, \"x\": -",
+    };
+    for (const auto& text : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        EXPECT_FALSE (settingsFile::tourSwitchedOff (file)) << text.substring (0, 60);
+    }
+    ASSERT_TRUE (file.replaceWithText (tourOff + juce::String::repeatedString ("[", 63) + juce::String::repeatedString ("]", 63) + "}"));
+    EXPECT_TRUE (settingsFile::tourSwitchedOff (file)) << "nested within the bound";
+
+    // Opening a FIFO to read it waits for a writer for ever: it counts as holding no settings.
+    file.deleteFile();
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (settingsFile::tourSwitchedOff (file));
+    EXPECT_EQ (settingsFile::readSettings (file).getDynamicObject()->getProperties().size(), 0);
 }
 
 TEST_F (SettingsFileTest, SwitchingOffKeepsOtherKeysAndWritesCrLf)

@@ -275,6 +275,38 @@ def case_ride(ctx):
     check(read_wav(slow)["data"] == b["data"], "the ride depends on block size or pace")
 
 
+def write_float_wav(path, rate, samples):
+    """A mono 32-bit floating-point WAV (format 3) holding the samples."""
+    data = struct.pack("<%df" % len(samples), *samples)
+    fmt = struct.pack("<HHIIHH", 3, 1, rate, rate * 4, 4, 32)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<I", len(fmt)) + fmt)
+        f.write(b"data" + struct.pack("<I", len(data)) + data)
+    return path
+
+
+def case_runaway(ctx):
+    # Finite samples far beyond full scale pass every input check, and the runaway guard silences
+    # what comes out: the stand-in says so instead of writing silence as the ride.
+    rate = 48000
+    tone = [math.sin(2 * math.pi * 440 * i / rate) for i in range(2 * rate)]
+    huge = write_float_wav(ctx.path("huge.wav"), rate, [1e30 * x for x in tone])
+    fine = write_float_wav(ctx.path("fine.wav"), rate, [0.25 * x for x in tone])
+    out, state, fine_state = ctx.path("out.wav"), ctx.path("out.state"), ctx.path("fine.state")
+    p = ctx.run("ride", fine, out, "--state-out", fine_state, "--speed", "0")
+    check("runaway" not in p.stderr, "a file within full scale was reported:\n" + p.stderr)
+    check(os.path.getsize(out) >= 44 + 4 * 2 * rate, "the file within full scale was not ridden")
+    os.remove(out)
+    for command, extra in (("ride", ()), ("play", ("--state-in", fine_state))):
+        p = ctx.run(command, huge, out, "--state-out", state, "--speed", "0", *extra, expect=1)
+        for text in ("runaway guard silenced", "of the 96000 frames (2.0 s) of output", "+30 dBFS",
+                     "out.wav was not written"):
+            check(text in p.stderr, "%s: stderr lacks %r:\n%s" % (command, text, p.stderr))
+        check(not os.path.exists(out), "%s wrote the silenced output" % command)
+        check(not os.path.exists(state), "%s saved the state of a failed pass" % command)
+
+
 def case_ride_settings(ctx):
     take = ctx.take()
     plain, none = ctx.path("default.wav"), ctx.path("no-ride.wav")
@@ -784,6 +816,7 @@ CASES = {
     "capture-realtime": case_capture_realtime,
     "ride": case_ride,
     "ride-settings": case_ride_settings,
+    "runaway": case_runaway,
     "mono": case_mono,
     "plan": case_plan,
     "values": case_values,

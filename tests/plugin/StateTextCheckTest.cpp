@@ -98,7 +98,7 @@ TEST (StateTextCheck, VerdictsOnTexts)
     for (int i = 0; i < gw::statetext::mostAttributes; ++i)
         many += " a" + std::to_string (i) + "=\"\"";
     EXPECT_EQ (verdictOf (many + "/>"), Verdict::readable);
-    EXPECT_EQ (verdictOf (many + " z=\"\"/>"), Verdict::tooManyAttributes);
+    EXPECT_EQ (verdictOf (many + " z=\"\"/>"), Verdict::tooMany);
 }
 
 TEST (StateTextCheck, EverySavedStateIsReadable)

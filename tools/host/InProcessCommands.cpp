@@ -294,9 +294,25 @@ int runPlan (const CommandLine& c)
 
 namespace
 {
+/** The failure to report when the processor's runaway guard silenced part of the pass (its
+    output went beyond +30 dBFS or was not a number), or empty. Finite input samples of 10^30
+    pass every input check and come out as silence: the file written would hold nothing of the
+    ride, so it is not written. */
+juce::String runawayMessage (const CommandLine& c, const Session& s, std::int64_t mutedBefore)
+{
+    const auto muted = s.processor->engine.getRunawayMutedSamples() - mutedBefore;
+    if (muted <= 0)
+        return {};
+    const auto& wav = s.in.form();
+    return "the processor's runaway guard silenced " + framesAndSeconds (juce::jmin (muted, wav.frames), wav.sampleRate)
+           + " of the " + framesAndSeconds (wav.frames, wav.sampleRate) + " of output, because its samples went beyond "
+           + "+30 dBFS (is " + c.positional[0] + " scaled far beyond full scale?); " + c.positional[1] + " was not written";
+}
+
 // Plays the input once from the start, streams what came out into a temporary file beside the
 // second file named on the command line, saves the state when asked, and only then replaces
-// that file; fails, leaving it as it was, when the output holds non-finite samples.
+// that file; fails, leaving it as it was, when the output holds non-finite samples or the
+// processor's runaway guard silenced any of it.
 int playOnceAndWrite (const CommandLine& c, Session& s, const juce::String& verb, bool withFigures)
 {
     juce::String error;
@@ -307,12 +323,18 @@ int playOnceAndWrite (const CommandLine& c, Session& s, const juce::String& verb
         fail (error);
         return 1;
     }
+    const auto mutedBefore = s.processor->engine.getRunawayMutedSamples();
     playPass (s, withFigures ? "riding" : "playing", &out);
     s.player->stop (0.1, {});
 
     if (! out.finish (error))
     {
         fail (error);
+        return 1;
+    }
+    if (const auto runaway = runawayMessage (c, s, mutedBefore); runaway.isNotEmpty())
+    {
+        fail (runaway);
         return 1;
     }
     // The state first: when it cannot be saved, OUT is not replaced either.

@@ -47,8 +47,9 @@ juce::String stateProblem (const juce::MemoryBlock& data)
             break;
         case gw::statetext::Verdict::tooDeep:
             return "its document nests deeper than any project state does";
-        case gw::statetext::Verdict::tooManyAttributes:
+        case gw::statetext::Verdict::tooMany:
             return "its document has more attributes on one element than any project state has";
+        case gw::statetext::Verdict::tooLarge: // the state's size is not bounded
         case gw::statetext::Verdict::unsupported:
             return "its document is damaged (it holds XML no project state holds)";
     }

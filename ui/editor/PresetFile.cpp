@@ -3,6 +3,7 @@
 
 #include "ui/editor/PresetFile.h"
 
+#include "processor/OutsideFiles.h"
 #include "processor/ReplaceFile.h"
 
 #include <algorithm>
@@ -12,13 +13,59 @@ namespace presetFile
 {
 namespace
 {
-/** A decimal attribute: its leading number in single precision, the default when it is missing
-    or not finite, else kept within the knob's range. */
+/** A preset file read at most: one is about 200 bytes. */
+constexpr std::size_t mostPresetBytes = 64 * 1024;
+/** A preset is one element with eight attributes; the bounds keep damaged files on short paths. */
+constexpr gw::outsidetext::XmlBounds presetBounds { mostPresetBytes, 16, 64 };
+
+bool isAsciiSpace (juce::juce_wchar c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isAsciiDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+/** The leading decimal number of the text (after any white space), or nothing when the text
+    does not start with one. The framework's reader is given only the number itself, with an
+    exponent of at most four digits: it sums exponent digits in an int unchecked. */
+std::optional<double> leadingDecimal (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (isAsciiSpace (*p))
+        ++p;
+    const auto start = p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    int digits = 0;
+    for (; isAsciiDigit (*p); ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; isAsciiDigit (*p); ++p)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (*p == 'e' || *p == 'E')
+    {
+        auto exponent = p + 1;
+        if (*exponent == '-' || *exponent == '+')
+            ++exponent;
+        int exponentDigits = 0;
+        for (; isAsciiDigit (*exponent); ++exponent)
+            ++exponentDigits;
+        if (exponentDigits > 4)
+            return std::nullopt;
+        if (exponentDigits > 0)
+            p = exponent;
+    }
+    return juce::String (start, p).getDoubleValue();
+}
+
+/** A decimal attribute: its leading number in single precision, the default when it is missing,
+    not a number or not finite, else kept within the knob's range. */
 float decimal (const juce::XmlElement& e, const char* name, float fallback, float lowest, float highest)
 {
     if (! e.hasAttribute (name))
         return fallback;
-    const auto v = (float) e.getStringAttribute (name).getDoubleValue();
+    const auto read = leadingDecimal (e.getStringAttribute (name));
+    if (! read)
+        return fallback;
+    const auto v = (float) *read;
     return std::isfinite (v) ? juce::jlimit (lowest, highest, v) : fallback;
 }
 
@@ -29,13 +76,28 @@ bool switchedOn (const juce::XmlElement& e, const char* name)
     return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
 }
 
-/** Character: the leading whole number, 1 when missing, below 1 as Natural, above 2 as Forward. */
+/** Character: the leading whole number, 1 when missing or not a number, below 1 as Natural,
+    above 2 as Forward. Read digit by digit, so a number of any length keeps its side of the
+    range instead of wrapping. */
 int characterOf (const juce::XmlElement& e)
 {
     if (! e.hasAttribute ("character"))
         return 1;
-    const int c = e.getStringAttribute ("character").getIntValue();
-    return c < 1 ? 0 : std::min (c, 2);
+    const auto text = e.getStringAttribute ("character");
+    auto p = text.getCharPointer();
+    while (isAsciiSpace (*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (! isAsciiDigit (*p))
+        return 1;
+    int value = 0; // the number, stopped at 3: anything above 2 reads the same
+    for (; isAsciiDigit (*p); ++p)
+        value = std::min (3, value * 10 + (int) (*p - '0'));
+    if (negative && value > 0)
+        return 0;
+    return value < 1 ? 0 : std::min (value, 2);
 }
 } // namespace
 
@@ -82,11 +144,15 @@ bool write (const juce::File& folder, const juce::String& name, const Preset& va
 
 std::optional<Preset> read (const juce::File& file)
 {
-    // The framework's parser makes what it can of a damaged document and says so only in its
-    // error text: a file cut short is no preset.
-    juce::XmlDocument document (file);
-    const auto xml = document.getDocumentElement();
-    if (xml == nullptr || document.getLastParseError().isNotEmpty() || ! xml->getTagName().equalsIgnoreCase (elementName))
+    // Only a regular file of a preset's size is opened (a FIFO in the folder would hold the
+    // window for ever), and the framework's parser sees only what the bounded check lets
+    // through, which refuses a document cut off inside its element; the parser itself makes
+    // what it can of other damage and says so only in its error text.
+    const auto text = gw::outsidefiles::readText (file, mostPresetBytes);
+    if (! text)
+        return std::nullopt;
+    const auto xml = gw::outsidefiles::parseXml (*text, presetBounds);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (elementName))
         return std::nullopt;
 
     Preset p;

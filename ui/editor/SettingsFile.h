@@ -3,8 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /** The editor's own per-user settings file: one JSON object of which the window reads and writes
-    "tourOff" and keeps every other key. A file larger than 64 KiB, a folder, or text that is not
-    a JSON object counts as holding no settings. */
+    "tourOff" and keeps every other key. A file larger than 64 KiB, anything but a regular file,
+    text nested deeper than 64 levels or with more than 4096 member names (see
+    engine/OutsideText.h), or text that is not a JSON object counts as holding no settings. */
 namespace settingsFile
 {
 inline constexpr juce::int64 sizeLimit = 65536;
