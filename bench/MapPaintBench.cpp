@@ -91,7 +91,35 @@ void paintFrames (benchmark::State& state, double zoomHops, bool playing)
     state.counters["moves"] = take.moves;
 }
 
+/** The same paint zoomed to 20 hops inside one mark that spans the whole take. */
+void paintZoomedOverLongMark (benchmark::State& state, bool protect)
+{
+    auto& take = longTake();
+    if (! take.ready)
+    {
+        state.SkipWithError ("the example take could not be analysed");
+        return;
+    }
+    auto& p = take.processor;
+    const auto kept = p.edits;
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+        const auto view = p.loadView();
+        const gw::LockRange whole { view->levels.front().hopIndex * view->hop, (view->levels.back().hopIndex + 1) * view->hop,
+                                    protect };
+        (protect ? p.edits.protects : p.edits.locks) = { whole };
+        p.rebuildNow();
+    }
+    paintFrames (state, 20.0, true);
+    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    p.edits = kept;
+    p.rebuildNow();
+}
+
 void BM_MapPaintTenMinutesFitAll (benchmark::State& state) { paintFrames (state, 0.0, false); }
+void BM_MapPaintZoomedOverLongLock (benchmark::State& state) { paintZoomedOverLongMark (state, false); }
+/** A Protect mark that needs review: its outline is dashed. */
+void BM_MapPaintZoomedOverLongProtect (benchmark::State& state) { paintZoomedOverLongMark (state, true); }
 void BM_MapPaintTenMinutesFitAllPlaying (benchmark::State& state) { paintFrames (state, 0.0, true); }
 void BM_MapPaintTenMinutesZoomed20s (benchmark::State& state) { paintFrames (state, 2000.0, true); }
 } // namespace
@@ -99,3 +127,5 @@ void BM_MapPaintTenMinutesZoomed20s (benchmark::State& state) { paintFrames (sta
 BENCHMARK (BM_MapPaintTenMinutesFitAll)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_MapPaintTenMinutesFitAllPlaying)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_MapPaintTenMinutesZoomed20s)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MapPaintZoomedOverLongLock)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MapPaintZoomedOverLongProtect)->Unit (benchmark::kMillisecond);

@@ -98,7 +98,13 @@ static void BM_StateLoadRebuildOfTenMinuteTake (benchmark::State& s)
         p.restoreState (f.state.getData(), (int) f.state.getSize());
     }
     for (auto _ : s)
+    {
+        // A loaded project brings a take the processor has not seen: nothing kept helps.
+        s.PauseTiming();
+        p.forgetKeptTake();
+        s.ResumeTiming();
         p.rebuildNow();
+    }
 }
 BENCHMARK (BM_StateLoadRebuildOfTenMinuteTake)->Unit (benchmark::kMillisecond)->Iterations (3);
 

@@ -1,5 +1,6 @@
 #include "TakeFigures.h"
 
+#include "CurveReader.h"
 #include "Levels.h"
 
 #include <algorithm>
@@ -7,10 +8,31 @@
 
 namespace gw
 {
-TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve, float silenceThresholdDb)
+namespace
+{
+/** 10^(g/10) and 10^(g/20) of the last gain asked for: neighbouring hops mostly share their gain
+    (held moves, Lock ranges, the stretches between regions), and the powers cost more than the read. */
+struct GainPowers
+{
+    float db = 0.0f;
+    double power = 1.0;
+    double amplitude = 1.0;
+
+    void follow (float g) noexcept
+    {
+        if (g == db)
+            return;
+        db = g;
+        power = dbToPower (g);
+        amplitude = dbToGain (g);
+    }
+};
+
+/** The figures over frames given in hop order as (hop index, weighted, full, peak). */
+template <typename Frames, typename Read>
+TakeFigures measure (const Frames& frames, Read read, std::int64_t hop, const GainCurve& curve, float silenceThresholdDb)
 {
     const double threshold = dbToPower (silenceThresholdDb);
-    const std::int64_t hop = take.hop;
 
     std::int64_t measured = 0;
     std::int64_t ridden = 0;
@@ -19,15 +41,19 @@ TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve
     double riddenWeighted = 0.0;
     double riddenFull = 0.0;
     double riddenPeak = 0.0;
+    CurveReader gains (curve);
+    GainPowers powers;
 
-    for (const auto& [hopIndex, frame] : take.frames)
+    for (const auto& entry : frames)
     {
+        const FigureFrame frame = read (entry);
         const double w = frame.weighted;
         if (! (w > threshold))
             continue;
 
-        const float g = curve.gainDbAt (hopIndex * hop + hop / 2);
-        const double powerGain = dbToPower (g);
+        const float g = gains.gainDbAt (frame.hopIndex * hop + hop / 2);
+        powers.follow (g);
+        const double powerGain = powers.power;
         ++measured;
         if (std::abs (g) >= 0.5f)
             ++ridden;
@@ -36,7 +62,7 @@ TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve
         dryWeighted += w;
         riddenWeighted += w * powerGain;
         riddenFull += (double) frame.full * powerGain;
-        riddenPeak = std::max (riddenPeak, (double) frame.peak * dbToGain (g));
+        riddenPeak = std::max (riddenPeak, (double) frame.peak * powers.amplitude);
     }
 
     TakeFigures f;
@@ -47,6 +73,29 @@ TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve
     f.peakDb = riddenPeak > 0.0 ? (float) (20.0 * std::log10 (riddenPeak)) : -120.0f;
     f.measuredHops = measured;
     return f;
+}
+} // namespace
+
+TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve, float silenceThresholdDb)
+{
+    return measure (take.frames, [] (const auto& entry) {
+        return FigureFrame { entry.first, entry.second.weighted, entry.second.full, entry.second.peak };
+    }, take.hop, curve, silenceThresholdDb);
+}
+
+TakeFigures measureTakeFigures (const std::vector<FigureFrame>& frames, std::int32_t hop, const GainCurve& curve,
+                                float silenceThresholdDb)
+{
+    return measure (frames, [] (const FigureFrame& f) { return f; }, hop, curve, silenceThresholdDb);
+}
+
+std::vector<FigureFrame> figureFramesOf (const AnalysisData& take)
+{
+    std::vector<FigureFrame> out;
+    out.reserve (take.frames.size());
+    for (const auto& [hopIndex, f] : take.frames)
+        out.push_back ({ hopIndex, f.weighted, f.full, f.peak });
+    return out;
 }
 
 TakeSpan takeSpan (const AnalysisData& take)

@@ -4,6 +4,7 @@
 #include "GainCurve.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace gw
 {
@@ -23,6 +24,24 @@ struct TakeFigures
     the curve (read at the middle of the hop) and measures the result. Hops at or below the
     threshold are pauses and breaths: counting them would let silence water down the figures. */
 TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve, float silenceThresholdDb);
+
+/** A frame as the figures read it. The rebuild keeps a take's frames in this form between edits:
+    read from one contiguous table a long take measures in a fraction of the time a walk through
+    its frame map takes. */
+struct FigureFrame
+{
+    std::int64_t hopIndex = 0;
+    float weighted = 0.0f;
+    float full = 0.0f;
+    float peak = 0.0f;
+};
+
+/** The take's frames in hop order. */
+std::vector<FigureFrame> figureFramesOf (const AnalysisData& take);
+
+/** measureTakeFigures over a take's figure frames (hop: the take's hop): the same figures. */
+TakeFigures measureTakeFigures (const std::vector<FigureFrame>& frames, std::int32_t hop, const GainCurve& curve,
+                                float silenceThresholdDb);
 
 /** The stretch of the host timeline the take covers, in samples, end exclusive:
     from its first hop to the end of its last one. {0, 0} for a take without frames. */

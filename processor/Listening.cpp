@@ -80,7 +80,7 @@ void GainwrightProcessor::pressAnalyze()
             // Planned without any Protect mark, so that the moves the marks should hold back show.
             gw::UserEdits locksOnly;
             locksOnly.locks = edits.locks;
-            const auto unprotected = gw::RidePlanner::build (take, settings, locksOnly);
+            const auto unprotected = planCache.build (take, settings, locksOnly);
             for (const auto& mark : edits.protects)
                 if (! mark.review && ! coversWordMove (mark, unprotected))
                     ++lostProtects;
@@ -90,7 +90,7 @@ void GainwrightProcessor::pressAnalyze()
             gw::UserEdits marksOnly;
             marksOnly.locks = edits.locks;
             marksOnly.protects = edits.protects;
-            const auto newPlan = gw::RidePlanner::build (take, settings, marksOnly);
+            const auto newPlan = planCache.build (take, settings, marksOnly);
             auto carried = gw::carryDecisions (edits.decisions, edits.amounts, *earlierPlan, newPlan, earlierTake, take, shift);
             edits.decisions = std::move (carried.decisions);
             edits.amounts = std::move (carried.amounts);

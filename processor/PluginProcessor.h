@@ -8,6 +8,8 @@
 #include "../engine/GainCurve.h"
 #include "../engine/GainwrightEngine.h"
 #include "../engine/Plan.h"
+#include "../engine/RidePlanCache.h"
+#include "../engine/TakeFigures.h"
 #include "../engine/Settings.h"
 #include "../engine/TransportCarry.h"
 #include "../engine/UserEdits.h"
@@ -169,6 +171,10 @@ public:
 
     // ---- rebuild (Rebuild.cpp) ----------------------------------------------------------
     void rebuildNow();
+    /** Refreshes the levels and figure frames kept for the take when it changed (Rebuild.cpp). */
+    void keepFramesOfTake();
+    /** Lets go of everything kept of the take: the next rebuild analyses it from nothing. */
+    void forgetKeptTake();
 
     /** The current View, by atomic load; never null. */
     std::shared_ptr<const View> loadView() const { return std::atomic_load (&view); }
@@ -275,6 +281,15 @@ public:
 
     // tick
     std::atomic<bool> rebuildPending { false };
+    /** What the rebuild keeps of a take between edits (under editLock): the planner's analysis,
+        the View's levels, the frames the figures read and the curve's frame references, recognised
+        by the take's fingerprint. */
+    gw::RidePlanCache planCache;
+    std::uint64_t keptFramesFingerprint = 0;
+    std::vector<View::Level> keptLevels;
+    std::vector<gw::FigureFrame> keptFigureFrames;
+    std::vector<gw::GainCurve::Ref> keptRefs;
+    bool keptRefsValid = false;
     std::int32_t notPlayingTicks = 0;
     std::int32_t styleTick = 0;
     std::atomic<std::int32_t> blockCounter { 0 };

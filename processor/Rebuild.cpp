@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "../engine/CurveWithRefs.h"
 #include "../engine/Levels.h"
 #include "../engine/TakeFigures.h"
 
@@ -31,6 +32,32 @@ bool planHasSegmentAt (const gw::Plan& plan, std::int64_t startHop)
     return false;
 }
 } // namespace
+
+void GainwrightProcessor::keepFramesOfTake()
+{
+    // The plan cache has just recognised the take: its fingerprint says whether these still hold.
+    if (keptFramesFingerprint == planCache.takeFingerprint() && keptLevels.size() == take.frames.size())
+        return;
+    keptLevels.clear();
+    keptLevels.reserve (take.frames.size());
+    for (const auto& [hopIndex, frame] : take.frames)
+        keptLevels.push_back ({ hopIndex, (float) gw::powerToDb (frame.weighted) });
+    keptFigureFrames = gw::figureFramesOf (take);
+    keptRefs.clear();
+    keptRefsValid = false;
+    keptFramesFingerprint = planCache.takeFingerprint();
+}
+
+void GainwrightProcessor::forgetKeptTake()
+{
+    const FairLock::Scoped lock (editLock);
+    planCache.clear();
+    keptFramesFingerprint = 0;
+    keptLevels = {};
+    keptFigureFrames = {};
+    keptRefs = {};
+    keptRefsValid = false;
+}
 
 void GainwrightProcessor::rebuildNow()
 {
@@ -65,7 +92,10 @@ void GainwrightProcessor::rebuildNow()
         return;
     }
 
-    auto plan = std::make_shared<const gw::Plan> (gw::RidePlanner::build (take, settings, edits));
+    // Only the stages an edit can change run again; the plan is the planner's to the last field.
+    auto plan = std::make_shared<const gw::Plan> (planCache.build (take, settings, edits));
+
+    keepFramesOfTake();
 
     // Hearing a move without its correction plays the take with that move rejected, while the
     // View keeps showing the real plan.
@@ -76,17 +106,26 @@ void GainwrightProcessor::rebuildNow()
         auto without = edits;
         without.decisions[auditioned] = gw::decisionReject;
         without.amounts.erase (auditioned);
-        curvePlan = std::make_shared<const gw::Plan> (gw::RidePlanner::build (take, settings, without));
+        curvePlan = std::make_shared<const gw::Plan> (planCache.build (take, settings, without));
     }
     else
     {
         audition.store (-1);
     }
 
-    auto curve = gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
+    // The frame references depend on the take alone: a curve of a take seen before takes them over.
+    std::shared_ptr<const gw::GainCurve> curve;
+    if (keptRefsValid)
+        curve = gw::buildCurveWithRefs (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks(), keptRefs);
+    else
+    {
+        curve = gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
+        keptRefs = curve->refs;
+        keptRefsValid = true;
+    }
     engine.publishCurve (curve);
 
-    const auto figures = gw::measureTakeFigures (take, *curve, settings.silenceDb);
+    const auto figures = gw::measureTakeFigures (keptFigureFrames, take.hop, *curve, settings.silenceDb);
     abOffsetDb.store (figures.overallRideDb);
 
     const auto span = gw::takeSpan (take);
@@ -100,9 +139,7 @@ void GainwrightProcessor::rebuildNow()
 
     next->plan = plan;
     next->curve = curve;
-    next->levels.reserve (take.frames.size());
-    for (const auto& [hopIndex, frame] : take.frames)
-        next->levels.push_back ({ hopIndex, (float) gw::powerToDb (frame.weighted) });
+    next->levels = keptLevels;
     next->sampleRate = take.sampleRate;
     next->hop = take.hop;
     next->overallRideDb = figures.overallRideDb;

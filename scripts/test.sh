@@ -162,11 +162,12 @@ if [ "${GW_SKIP_SANITIZERS:-0}" != "1" ]; then
     done
 fi
 
-# ---- the project-state fuzz target ---------------------------------------------------------
-# A bounded run of the loader's fuzz target; anything it finds lands in tests/fuzz/regressions/.
-# GW_SKIP_FUZZ=1 skips it, GW_FUZZ_SECONDS sets its length (default 60).
+# ---- the fuzz targets -------------------------------------------------------------------------
+# A bounded run of the fuzz targets (the project-state loader and the readers of the per-user
+# files and the update feed, sharing the time); anything they find lands in tests/fuzz/regressions/.
+# GW_SKIP_FUZZ=1 skips it, GW_FUZZ_SECONDS sets its length in all (default 60).
 if [ "${GW_SKIP_FUZZ:-0}" != "1" ]; then
-    run_stage "fuzz (project state, ${GW_FUZZ_SECONDS:-60} s)" "$ROOT/scripts/fuzz.sh" || true
+    run_stage "fuzz (project state, per-user files, feed: ${GW_FUZZ_SECONDS:-60} s)" "$ROOT/scripts/fuzz.sh" || true
 fi
 
 finish

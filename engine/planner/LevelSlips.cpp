@@ -1,4 +1,4 @@
-#include "PlannerCore.h"
+#include "TakeAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,6 @@ namespace gw::planner
 
 namespace
 {
-    struct SlipRegion
-    {
-        std::int64_t start = 0;
-        std::int64_t end = 0;
-        float correction = 0.0f;
-        float difference = 0.0f;
-    };
-
     constexpr std::uint64_t largestSpan = 200000000;
 
     // The take as ridden by the suggestions, one entry per hop that has a frame. Hops without a frame
@@ -374,26 +366,35 @@ namespace
     }
 }
 
-void cutLevelSlips (const Work& w, const Tuning& t, const UserEdits& edits, Plan& plan)
+std::vector<SlipRegion> findLevelSlips (const Work& w, const Tuning& t, const Plan& plan)
 {
     if (t.version < 4 || ! t.findsSlipsAndLongPhrases() || w.records.empty())
-        return;
+        return {};
     const std::int64_t f = w.records.front().hop;
     const std::int64_t l = w.records.back().hop;
     const std::uint64_t span = (std::uint64_t) l - (std::uint64_t) f + 1u;
     if (span < 60 || span > largestSpan)
-        return;
+        return {};
 
     Hops h;
     if (! fillHops (w.records, plan, h))
-        return;
+        return {};
     localLevels (h);
     differences (h);
-    const auto regions = findRegions (h, f, (std::int64_t) span, t.ride);
+    return findRegions (h, f, (std::int64_t) span, t.ride);
+}
+
+void cutOutLevelSlips (const std::vector<SlipRegion>& regions, const Tuning& t, const UserEdits& edits, Plan& plan)
+{
     if (regions.empty())
         return;
     plan.segments = cutAround (plan.segments, regions, t);
     decideNewPieces (plan.segments, edits);
+}
+
+void cutLevelSlips (const Work& w, const Tuning& t, const UserEdits& edits, Plan& plan)
+{
+    cutOutLevelSlips (findLevelSlips (w, t, plan), t, edits, plan);
 }
 
 } // namespace gw::planner

@@ -97,7 +97,7 @@ double characterShare (double f, std::int32_t cause, const Tuning& t)
     return f;
 }
 
-void suggestMoves (PhraseWork& pw, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan)
+void suggestMoves (const PhraseWork& pw, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan)
 {
     const Phrase& phrase = plan.phrases[pw.phraseIndex];
     const bool v3 = t.version >= 3;

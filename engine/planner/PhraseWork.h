@@ -21,7 +21,7 @@ struct PhraseWork
 void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan);
 void compareUnits (PhraseWork& pw, const Plan& plan);
 void findCauses (PhraseWork& pw, const Tuning& t, Plan& plan);
-void suggestMoves (PhraseWork& pw, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan);
+void suggestMoves (const PhraseWork& pw, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan);
 
 // The share of a correction kept for an expression share f of the given cause, after the character.
 double characterShare (double f, std::int32_t cause, const Tuning& t);

@@ -143,6 +143,7 @@ void cutPhrases (const Tuning& t, Work& w, Plan& plan);
 void measurePhrases (const Tuning& t, Work& w, Plan& plan);
 // How clearly each phrase stands on its own (part of measurePhrases).
 void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate);
+// Finds the level slips of the plan's suggestions and cuts them out (TakeAnalysis.h has the halves).
 void cutLevelSlips (const Work& w, const Tuning& t, const UserEdits& edits, Plan& plan);
 void applyLearnedStyle (const UserEdits& edits, Plan& plan);
 

@@ -1,45 +1,95 @@
-#include "PhraseWork.h"
+#include "TakeAnalysis.h"
 
 #include <cmath>
 
 namespace gw
 {
-
-Plan RidePlanner::build (const AnalysisData& analysis, const Settings& settings, const UserEdits& edits)
+namespace planner
 {
-    Plan plan;
+
+void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAnalysis& out)
+{
+    out = TakeAnalysis {};
+    Plan& plan = out.plan;
     plan.sampleRate = analysis.sampleRate;
     plan.hop = analysis.hop;
     // Without a usable hop length or rate no duration can be turned into hops: an empty plan rides nothing.
     if (analysis.hop <= 0 || analysis.frames.empty() || ! std::isfinite (analysis.sampleRate) || analysis.sampleRate <= 0.0)
-        return plan;
+        return;
 
-    using namespace planner;
-    const Tuning t = makeTuning (settings, analysis.sampleRate, analysis.hop);
+    out.t = makeTuning (settings, analysis.sampleRate, analysis.hop);
+    const Tuning& t = out.t;
     if (! std::isfinite (t.hopMs) || t.hopMs <= 0.0f)
-        return plan;
+        return;
 
-    Work w;
+    Work& w = out.w;
     buildHopRecords (analysis, t, w, plan);
     findActiveHops (t, w, plan);
     cutPhrases (t, w, plan);
     measurePhrases (t, w, plan);
 
-    PhraseWork pw;
+    out.phrases.resize (plan.phrases.size());
     for (std::size_t p = 0; p < plan.phrases.size(); ++p)
     {
+        PhraseWork& pw = out.phrases[p];
         pw.phraseIndex = p;
         pw.cuts = w.phraseSegments[p];
         pw.peakFactor = 1.0;
         measureSegments (pw, t, w, plan);
         compareUnits (pw, plan);
         findCauses (pw, t, plan);
-        suggestMoves (pw, t, w, edits, plan);
     }
+    out.plans = true;
+}
 
-    cutLevelSlips (w, t, edits, plan);
+namespace
+{
+std::vector<SlipMemo::Suggestion> suggestionsOf (const Plan& plan)
+{
+    std::vector<SlipMemo::Suggestion> out;
+    out.reserve (plan.segments.size());
+    for (const auto& s : plan.segments)
+        out.push_back ({ s.start, s.end, s.suggestedDb });
+    return out;
+}
+
+std::vector<SlipRegion> levelSlipsOf (const TakeAnalysis& a, const Plan& plan, SlipMemo* memo)
+{
+    if (memo == nullptr)
+        return findLevelSlips (a.w, a.t, plan);
+    auto suggestions = suggestionsOf (plan);
+    if (! memo->valid || suggestions != memo->suggestions)
+    {
+        memo->regions = findLevelSlips (a.w, a.t, plan);
+        memo->suggestions = std::move (suggestions);
+        memo->valid = true;
+    }
+    return memo->regions;
+}
+} // namespace
+
+Plan finishPlan (const TakeAnalysis& a, const UserEdits& edits, SlipMemo* memo)
+{
+    Plan plan = a.plan;
+    if (! a.plans)
+        return plan;
+
+    // The moves of each phrase read their own segments only, as measured above.
+    for (const auto& pw : a.phrases)
+        suggestMoves (pw, a.t, a.w, edits, plan);
+
+    cutOutLevelSlips (levelSlipsOf (a, plan, memo), a.t, edits, plan);
     applyLearnedStyle (edits, plan);
     return plan;
+}
+
+} // namespace planner
+
+Plan RidePlanner::build (const AnalysisData& analysis, const Settings& settings, const UserEdits& edits)
+{
+    planner::TakeAnalysis a;
+    planner::analyseTake (analysis, settings, a);
+    return planner::finishPlan (a, edits, nullptr);
 }
 
 } // namespace gw

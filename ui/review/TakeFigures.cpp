@@ -1,5 +1,7 @@
 #include "ui/review/TakeFigures.h"
 
+#include "engine/CurveReader.h"
+
 #include <cmath>
 
 namespace gw::ui
@@ -18,19 +20,17 @@ bool expressiveCause (std::int32_t cause)
 
 std::int64_t hopCentre (std::int64_t j, std::int64_t h) { return j * h + h / 2; }
 
-/** Share of the segment's hops whose centre lies under no Lock mark of the curve. */
-double unlockedShare (const gw::Segment& s, const gw::GainCurve& curve, std::int64_t h)
+/** Whether a hop of the segment has its centre under no Lock mark of the curve. */
+bool anyHopUnlocked (const gw::Segment& s, const gw::GainCurve& curve, gw::CurveReader& reader, std::int64_t h)
 {
-    const std::int64_t length = s.end - s.start;
-    if (h < 1 || length < 1)
-        return 0.0;
+    if (h < 1 || s.end <= s.start)
+        return false;
     if (curve.zeroRanges.empty())
-        return 1.0;
-    std::int64_t free = 0;
+        return true;
     for (std::int64_t j = s.start; j < s.end; ++j)
-        if (! curve.inZeroRange (hopCentre (j, h)))
-            ++free;
-    return (double) free / (double) length;
+        if (! reader.inZeroRange (hopCentre (j, h)))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -58,13 +58,15 @@ TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
         return f;
     const auto& curve = *view->curve;
 
+    // Segments come in time order: each reader walks the take once.
+    gw::CurveReader locks (curve), gains (curve);
     double sum = 0.0;
     std::int64_t hops = 0;
     float best = 0.0f;
     std::int64_t bestHop = 0;
     for (const auto& s : plan.segments)
     {
-        const bool acts = unlockedShare (s, curve, h) > 0.0 && std::abs (s.appliedDb) >= audibleDb;
+        const bool acts = anyHopUnlocked (s, curve, locks, h) && std::abs (s.appliedDb) >= audibleDb;
 
         if (gw::isMove (s))
         {
@@ -78,10 +80,9 @@ TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
         if (s.role == 0 && (s.isProtected != 0 || expressiveCause (s.cause)))
             ++(acts ? f.expressionPartlyCount : f.expressionKeptCount);
 
-        std::size_t hint = 0;
         for (std::int64_t j = s.start; j < s.end; ++j)
         {
-            const float g = curve.gainDbAt (hopCentre (j, h), hint);
+            const float g = gains.gainDbAt (hopCentre (j, h));
             sum += std::abs ((double) g);
             ++hops;
             if (std::abs (g) > std::abs (best))

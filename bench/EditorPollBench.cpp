@@ -1,0 +1,99 @@
+// One poll of the open window while the host plays a 10-minute take, at 1120 x 700: the poll
+// itself and the paint of everything it asked to repaint, as the window's peer paints it (the
+// invalidated region only).
+
+#include "BenchSupport.h"
+#include "tests/support/LongSungTake.h"
+
+#include "processor/PluginProcessor.h"
+#include "tests/support/TempUserFolder.h"
+#include "ui/editor/PluginEditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+/** Collects what the window asks to repaint, as a peer would. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::RectangleList<int>& r) : region (r) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        region.add ({ 0, 0, 1 << 16, 1 << 16 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        region.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+    juce::RectangleList<int>& region;
+};
+
+void BM_EditorPollPlaying (benchmark::State& state)
+{
+    gw::bench::ensureJuceInitialised();
+    gwtest::TempUserFolder home { "gw-bench-poll" };
+    home.folder.getChildFile ("settings.json").replaceWithText ("{\"tourOff\": true}");
+
+    GainwrightProcessor processor;
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (processor.editLock);
+        processor.take = gwtest::longtake::takeOf (10);
+        processor.rebuildNow();
+    }
+    processor.prepareToPlay (gwtest::longtake::rate, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* window = dynamic_cast<GainwrightEditor*> (editor.get());
+    if (window == nullptr)
+    {
+        state.SkipWithError ("no editor");
+        return;
+    }
+    window->setVisible (true);
+
+    auto& engine = processor.engine;
+    engine.playing.store (true);
+    std::int64_t position = (std::int64_t) gwtest::longtake::rate * 60;
+    engine.playPosition.store (position);
+    // A few polls first, so the meters and the View settle as they do in a playing host.
+    for (int i = 0; i < 10; ++i)
+        window->timerCallback();
+
+    juce::Image image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true, juce::SoftwareImageType());
+    juce::RectangleList<int> region;
+    double paintedShare = 0.0;
+    std::int64_t polls = 0;
+    for (auto _ : state)
+    {
+        region.clear();
+        window->setCachedComponentImage (new RepaintRecorder (region));
+        position += 1584; // 33 ms of play
+        engine.playPosition.store (position);
+        window->timerCallback();
+        window->setCachedComponentImage (nullptr);
+
+        region.clipTo (window->getLocalBounds());
+        if (! region.isEmpty())
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (region);
+            window->paintEntireComponent (g, true);
+        }
+        double area = 0.0;
+        for (const auto& r : region)
+            area += (double) r.getWidth() * r.getHeight();
+        paintedShare += area / ((double) window->getWidth() * window->getHeight());
+        ++polls;
+    }
+    engine.playing.store (false);
+    state.counters["width"] = window->getWidth();
+    state.counters["height"] = window->getHeight();
+    state.counters["paintedShare"] = polls > 0 ? paintedShare / (double) polls : 0.0;
+}
+BENCHMARK (BM_EditorPollPlaying)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,129 @@
+// The rebuild keeps what it learned of a take between edits. Whatever the table of edits, undos,
+// auditions and take changes, the View it publishes holds the plan, curve, levels and figures a
+// rebuild from nothing gives.
+
+#include "ListeningTestHarness.h"
+
+#include "engine/Levels.h"
+#include "engine/TakeFigures.h"
+#include "tests/support/LongSungTake.h"
+#include "tests/support/SamePlan.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using gwtest::Rig;
+
+namespace
+{
+/** The View's content against a plan, curve and figures built afresh from the processor's take. */
+void expectViewAsFromNothing (GainwrightProcessor& p, const std::string& step)
+{
+    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    const auto view = p.loadView();
+    ASSERT_NE (view->plan, nullptr) << step;
+    ASSERT_NE (view->curve, nullptr) << step;
+    const auto settings = p.currentSettings();
+    const auto plan = gw::RidePlanner::build (p.take, settings, p.edits);
+    EXPECT_EQ (gwtest::planDifference (*view->plan, plan), "") << step;
+
+    auto curveEdits = p.edits;
+    if (const auto a = p.audition.load(); a >= 0)
+    {
+        curveEdits.decisions[a] = gw::decisionReject;
+        curveEdits.amounts.erase (a);
+    }
+    const auto curvePlan = gw::RidePlanner::build (p.take, settings, curveEdits);
+    const auto curve = gw::GainCurve::build (curvePlan, p.take, p.edits.locks, settings.source, p.edits.chorusMarks());
+    EXPECT_EQ (gwtest::curveDifference (*view->curve, *curve), "") << step;
+
+    const auto figures = gw::measureTakeFigures (p.take, *curve, settings.silenceDb);
+    EXPECT_TRUE (gwtest::sameBits (view->overallRideDb, figures.overallRideDb)) << step;
+    EXPECT_TRUE (gwtest::sameBits (view->largestRideDb, figures.largestRideDb)) << step;
+    EXPECT_TRUE (gwtest::sameBits (view->shareRidden, figures.shareRidden)) << step;
+    EXPECT_TRUE (gwtest::sameBits (view->levelDb, figures.levelDb)) << step;
+    EXPECT_TRUE (gwtest::sameBits (view->peakDb, figures.peakDb)) << step;
+
+    ASSERT_EQ (view->levels.size(), p.take.frames.size()) << step;
+    size_t i = 0;
+    for (const auto& [hopIndex, frame] : p.take.frames)
+    {
+        const auto& level = view->levels[i++];
+        if (level.hopIndex != hopIndex || ! gwtest::sameBits (level.db, (float) gw::powerToDb (frame.weighted)))
+        {
+            ADD_FAILURE() << step << ": level of hop " << hopIndex;
+            break;
+        }
+    }
+}
+
+std::int64_t nthMove (const GainwrightProcessor& p, int n)
+{
+    int seen = 0;
+    for (const auto& s : p.loadView()->plan->segments)
+        if (gw::isMove (s) && seen++ == n)
+            return s.start;
+    return -1;
+}
+
+std::int64_t sampleOf (const GainwrightProcessor& p, std::int64_t hop) { return hop * p.take.hop; }
+} // namespace
+
+TEST (RebuildKeptTake, EveryEditUndoAuditionAndTakeChangeShowsWhatARebuildFromNothingShows)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+        p.take = gwtest::longtake::takeOf (5);
+        p.rebuildNow();
+    }
+    expectViewAsFromNothing (p, "first rebuild");
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps {
+        { "reject a move", [&] { p.setDecision (nthMove (p, 5), gw::decisionReject); } },
+        { "reduce a move", [&] { p.setDecision (nthMove (p, 9), gw::decisionReduce); } },
+        { "lock a stretch", [&] { p.addLock (sampleOf (p, nthMove (p, 12)), sampleOf (p, nthMove (p, 12) + 500)); } },
+        { "protect a stretch", [&] { p.addProtect (sampleOf (p, nthMove (p, 20)), sampleOf (p, nthMove (p, 20) + 300)); } },
+        { "audition a move", [&] { p.setAudition (nthMove (p, 7)); } },
+        { "audition ends", [&] { p.setAudition (-1); } },
+        { "mark a chorus",
+          [&] {
+              auto e = p.edits;
+              e.choruses.push_back ({ sampleOf (p, nthMove (p, 30)), sampleOf (p, nthMove (p, 30) + 2000), false });
+              p.changeEdits (e, true);
+          } },
+        { "undo", [&] { p.undo(); } },
+        { "undo again", [&] { p.undo(); } },
+        { "redo", [&] { p.redo(); } },
+        { "another take",
+          [&] {
+              const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+              p.take = gwtest::longtake::takeOf (4);
+              p.rebuildNow();
+          } },
+        { "one frame of it changed",
+          [&] {
+              const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+              std::next (p.take.frames.begin(), 2000)->second.weighted *= 3.0f;
+              p.rebuildNow();
+          } },
+        { "the first take back",
+          [&] {
+              const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+              p.take = gwtest::longtake::takeOf (5);
+              p.rebuildNow();
+          } },
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        expectViewAsFromNothing (p, step.name);
+    }
+}
