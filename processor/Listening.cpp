@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PlatformWords.h"
 
 #include "../engine/EditRanges.h"
 #include "../engine/Remap.h"
@@ -190,7 +191,7 @@ juce::String GainwrightProcessor::getStatusText()
     switch (status.load())
     {
         case 0: return "Press Analyze, then play the part";
-        case 1: return "Analyze armed - press play in Logic";
+        case 1: return "Analyze armed - press play in " + gw::platformWords().host;
         case 2: return "Listening... stop playback when done";
         case 3: return "Building curve...";
         case 5: return "Re-analyze needed - audio no longer matches";
