@@ -201,9 +201,11 @@ juce::String GainwrightProcessor::getStatusText()
     }
 
     std::int32_t lost = 0, review = 0, unmatched = 0;
+    juce::String styleTrouble;
     editLock.enterWithoutDepth();
     lost = lostProtects;
     unmatched = unmatchedDecisions;
+    styleTrouble = gw::stylefile::troubleText (styleSaving.trouble(), styleResetPending);
     for (const auto& mark : edits.protects)
         review += mark.review ? 1 : 0;
     editLock.exitWithoutDepth();
@@ -215,6 +217,8 @@ juce::String GainwrightProcessor::getStatusText()
              + (review == 1 ? "it" : "them");
     if (unmatched >= 1)
         return "Riding - " + plural (unmatched, " earlier decision didn't", " earlier decisions didn't") + " match the new take";
+    if (styleTrouble.isNotEmpty())
+        return "Riding - " + styleTrouble;
     if (engine.inputLevelChanged())
         return "Riding - input level changed, consider re-analyzing";
     return "Riding";

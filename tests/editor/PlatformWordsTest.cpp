@@ -5,7 +5,6 @@
 
 #include "tests/support/PlatformWordsCases.h"
 
-#include <regex>
 
 namespace
 {
@@ -28,11 +27,26 @@ const gw::ui::GuideView::Entry* entryOf (const std::vector<gw::ui::GuideView::Se
     return nullptr;
 }
 
-/** A word that speaks of a Mac, its keys or Logic. */
+/** A word that speaks of a Mac, its keys or Logic. A plain scan: std::regex trips GCC's
+    uninitialised-use warning under the sanitizers, which the build treats as an error. */
 bool namesAMac (const juce::String& text)
 {
-    static const std::regex macWord (R"(Logic|Option|\bCmd\b|Command|\bMac\b|macOS|\xe2\x8c\x98|\xe2\x8c\xa5)");
-    return std::regex_search (text.toStdString(), macWord);
+    const auto isWordChar = [] (juce::juce_wchar c) { return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_'; };
+    const auto containsWord = [&] (const juce::String& word)
+    {
+        for (int at = text.indexOf (word); at >= 0; at = text.indexOf (at + 1, word))
+        {
+            const bool startsWord = at == 0 || ! isWordChar (text[at - 1]);
+            const bool endsWord = at + word.length() >= text.length() || ! isWordChar (text[at + word.length()]);
+            if (startsWord && endsWord)
+                return true;
+        }
+        return false;
+    };
+    for (const char* part : { "Logic", "Option", "Command", "macOS" })
+        if (text.contains (part))
+            return true;
+    return containsWord ("Cmd") || containsWord ("Mac") || text.containsChar (0x2318) || text.containsChar (0x2325);
 }
 
 void collectTooltips (juce::Component& c, std::vector<juce::String>& out)
