@@ -142,6 +142,45 @@ public:
     /** inZeroRange at the cursor's position. */
     bool inZeroRangeAt (const Cursor& cursor) const noexcept;
 
+    // ---- ride runs (what the audio thread walks where marks crowd) --------------------------
+    // Read through the span tables, a position costs time in proportion to the Lock ranges and
+    // chorus lifts that shape it. Where more than two Lock fades or more than one chorus lift
+    // overlap, the curve is therefore also cut, once, into runs: stretches over which a quadratic
+    // through three exact values stays within the ride's tolerance of the exact gain, stretches
+    // inside Lock ranges and stretches of exactly 0 dB. The audio thread walks those runs there and
+    // the span tables elsewhere, so its cost does not grow with the marks.
+
+    /** What the ride does over a run. */
+    enum class RunKind : std::uint8_t
+    {
+        moving, // the quadratic through the three nodes
+        locked, // inside a Lock range: 0 dB, and the ride snaps to unity within 0.0012
+        flat    // exactly 0 dB: outside the played regions, or no moves
+    };
+
+    struct RideRun
+    {
+        std::int64_t start = 0;
+        std::int64_t length = 0;
+        std::int64_t middle = 0, last = 0; // node offsets: 0, middle, last (last <= length)
+        RunKind kind = RunKind::flat;
+        float db[3] {};       // gainDbAt at the nodes
+        double gain[3] { 1.0, 1.0, 1.0 }; // their gains, 10^(db/20)
+    };
+
+    /** Largest relative error of a run's quadratic against the exact gain (a bound). */
+    static constexpr double rideRunTolerance = 5e-6;
+
+    /** Cuts the curve into ride runs (indexSpans does it, after the span tables). */
+    void indexRideRuns();
+
+    /** Index of the first run that ends after a position (the one holding it, or the next one),
+        walking from a hint (any value) and searching when it is far; rideRuns.size() when none. */
+    std::size_t rideRunFrom (std::int64_t position, std::size_t hint) const noexcept;
+
+    /** A run's dB at a position inside it: the quadratic through its nodes (0 for a unity run). */
+    static double rideRunDb (const RideRun& run, std::int64_t position) noexcept;
+
     double sampleRate = 0.0;
     std::int32_t hop = 0;
     std::int64_t shortFade = 1440;
@@ -160,5 +199,6 @@ public:
     std::vector<std::int64_t> zeroReach;   // max over ranges 0..i of the first position they no longer shape
     std::vector<ChorusSpan> chorusSpans;   // sorted by `from`
     std::vector<std::int64_t> chorusReach; // max over spans 0..i of `to`
+    std::vector<RideRun> rideRuns;         // the crowded stretches', in position order
 };
 } // namespace gw

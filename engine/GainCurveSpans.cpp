@@ -136,6 +136,7 @@ void GainCurve::indexSpans()
         reach = std::max (reach, std::max (chorusSpans[i].hold, chorusSpans[i].to));
         chorusReach[i] = reach;
     }
+    indexRideRuns();
     spansIndexed = true;
 }
 

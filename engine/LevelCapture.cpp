@@ -224,10 +224,11 @@ void accumulateStereo (const float* const* channels, int offset, int count, Biqu
 // A fused multiply-add rounds once where the one-channel form rounds twice: never contract.
 #pragma GCC optimize ("fp-contract=off")
 #endif
-// With AVX2, four sections per register: the first stage of each chain for the left channel and
-// the first of the right in one, the rest of the right in another (its two spare lanes pass the
-// input through unchanged, which yields the squares of the input itself), and their second stages
-// lane for lane. The arithmetic is the one-channel form's, operation for operation.
+// With AVX2, four sections per register: the first stages of a channel's three chains in one,
+// their second stages in another, and in each a fourth lane that passes the input through (which
+// yields the square of the input itself). So both registers of a channel take the same broadcast
+// sample, and the left and right channels' squares line up lane for lane, ready to be added
+// without a shuffle. The arithmetic is the one-channel form's, operation for operation.
 struct SectionQuad
 {
     __m256d b0, b1, b2, a1, a2, z1, z2;
@@ -245,10 +246,10 @@ struct SectionQuad
 
 // Sections of a quad, by channel and index; -1 passes the input through.
 constexpr int quadLayout[4][4][2] = {
-    { { 0, 0 }, { 0, 2 }, { 0, 4 }, { 1, 0 } },   // first stages
-    { { 1, 2 }, { 1, 4 }, { -1, 0 }, { -1, 0 } }, // right channel's other first stages, input twice
-    { { 0, 1 }, { 0, 3 }, { 0, 5 }, { 1, 1 } },   // their second stages
-    { { 1, 3 }, { 1, 5 }, { -1, 0 }, { -1, 0 } },
+    { { 0, 0 }, { 0, 2 }, { 0, 4 }, { -1, 0 } }, // left first stages
+    { { 1, 0 }, { 1, 2 }, { 1, 4 }, { -1, 0 } }, // right first stages
+    { { 0, 1 }, { 0, 3 }, { 0, 5 }, { -1, 0 } }, // left second stages
+    { { 1, 1 }, { 1, 3 }, { 1, 5 }, { -1, 0 } }, // right second stages
 };
 
 void accumulateStereoAvx2 (const float* const* channels, int offset, int count, Biquad* filters, double& sumW,
@@ -278,12 +279,9 @@ void accumulateStereoAvx2 (const float* const* channels, int offset, int count, 
     const float* right = channels[1];
     for (int i = offset; i < offset + count; ++i)
     {
-        const double l = left[i], r = right[i];
-        const __m256d first = q[2].process (q[0].process (SectionQuad::lanes (l, l, l, r)));  // wL h4L h12L wR
-        const __m256d second = q[3].process (q[1].process (SectionQuad::lanes (r, r, r, l))); // h4R h12R xR xL
-        const __m256d a = _mm256_mul_pd (first, first), b = _mm256_mul_pd (second, second);
-        const __m256d leftSide = _mm256_blend_pd (a, b, 0x8);                                    // wL² h4L² h12L² xL²
-        const __m256d rightSide = _mm256_permute4x64_pd (_mm256_blend_pd (b, a, 0x8), 0x93);     // wR² h4R² h12R² xR²
+        const __m256d leftOut = q[2].process (q[0].process (_mm256_set1_pd ((double) left[i])));    // wL h4L h12L xL
+        const __m256d rightOut = q[3].process (q[1].process (_mm256_set1_pd ((double) right[i]))); // wR h4R h12R xR
+        const __m256d leftSide = _mm256_mul_pd (leftOut, leftOut), rightSide = _mm256_mul_pd (rightOut, rightOut);
         sums = _mm256_add_pd (sums, _mm256_add_pd (leftSide, rightSide));
     }
     for (int v = 0; v < 4; ++v)

@@ -231,8 +231,8 @@ private:
             skipSpaces();
             if (s >= end || (*s != '"' && *s != '\''))
                 return Verdict::unsupported;
-            if (! readQuoted())
-                return Verdict::unsupported;
+            if (const auto value = readQuoted(); value != Verdict::readable)
+                return value;
         }
     }
 
@@ -246,26 +246,35 @@ private:
         return s > start && (s >= end || (unsigned char) *s < 0x80);
     }
 
-    bool readQuoted() noexcept
+    /** An attribute's quoted value. The parser appends each reference and each run of text
+        between them to the value, and every append copies what the value holds so far: their
+        number times the value's length is kept within a bound. */
+    Verdict readQuoted() noexcept
     {
+        const char* start = s;
         const char quote = *s++;
+        unsigned long long references = 0;
         while (s < end)
         {
             if (*s == quote)
             {
                 ++s;
-                return true;
+                const auto length = (unsigned long long) (s - start);
+                return references * length > mostCopiedByReferences ? Verdict::tooMany : Verdict::readable;
             }
             if (*s == '&')
             {
                 if (! skipReference())
-                    return false;
+                    return Verdict::unsupported;
+                ++references;
                 continue;
             }
             ++s;
         }
-        return false;
+        return Verdict::unsupported;
     }
+
+    static constexpr unsigned long long mostCopiedByReferences = 1ull << 24;
 
     const char* s;
     const char* const end;

@@ -19,7 +19,8 @@
       (the parser steps back over the text after one and never gets past it), a reference to any
       entity but the five predefined ones and well-formed character references, a space after
       "<", names outside ASCII letters, digits and "_-:.", and text cut off inside the document
-      element.
+      element. An attribute value whose references times its length pass 16 M is too many: the
+      parser copies the value so far at each one, which grows with their product.
     - JSON: anything but an object or an array at the top, text cut off inside it, numbers
       outside strict JSON form or with more than 18 integer digits or 4 exponent digits (the
       parser accumulates them in integers that overflow, and reads past the text's end after a
@@ -32,7 +33,7 @@ enum class Verdict
     readable,
     tooLarge,    // more bytes than the reader takes
     tooDeep,     // nested deeper than the reader takes
-    tooMany,     // XML: attributes on one element; JSON: member names in the whole text
+    tooMany,     // XML: attributes on one element, or references in a long value; JSON: member names
     unsupported, // something the scan does not follow as the parser does, or the parser mishandles
 };
 

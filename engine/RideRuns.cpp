@@ -22,10 +22,11 @@ inline float stepOnce (float gain, float target, float coefficient, float epsilo
     return gain;
 }
 
+
 // Largest error of the quadratic through three exact gains of a run, relative to the gain (a bound:
 // the error met in practice is far below it). The step-by-step one-pole in single precision stalls
 // up to some 3e-6 short of its target, so with this the result stays within 1e-5 of it.
-constexpr double runTolerance = 5e-6;
+constexpr double runTolerance = GainCurve::rideRunTolerance;
 
 // The longest run whose quadratic stays within the tolerance. The dB value's n-th derivative is at
 // most amplitude * rate^n, so with u = amplitude * ln(10)/20 the gain's third derivative is at most
@@ -55,7 +56,6 @@ void RideRuns::prepare (float c) noexcept
     }
     for (std::size_t k = 0; k < counts.size(); ++k)
         counts[k] = (float) k;
-    cachedAt = std::numeric_limits<std::int64_t>::min();
     open.active = false;
 }
 
@@ -63,6 +63,8 @@ void RideRuns::handOver() noexcept
 {
     previousCursor = lastCursor;
     lastCursor = {};
+    previousRun = lastRun;
+    lastRun = 0;
     open.active = false;
     cachedAt = std::numeric_limits<std::int64_t>::min();
 }
@@ -88,76 +90,57 @@ float RideRuns::dbAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePo
     return g;
 }
 
-RideRuns::Node RideRuns::nodeAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition) noexcept
+float RideRuns::dbOf (const GainCurve& curve, GainCurve::Cursor& cursor, std::size_t& run, std::int64_t p, bool& zero) noexcept
 {
-    if (p == cachedAt && crossfadePosition == cachedCrossfade)
-        return cached;
-    bool zero = false;
-    Node n;
-    n.db = dbAt (s, p, crossfadePosition, zero) * s.weight;
-    n.gain = n.db != 0.0f ? std::exp ((double) n.db * ln10Over20) : 1.0;
-    cachedAt = p;
-    cachedCrossfade = crossfadePosition;
-    cached = n;
-    return n;
+    const auto& runs = curve.rideRuns;
+    run = curve.rideRunFrom (p, run);
+    if (run < runs.size() && runs[run].start <= p)
+    {
+        zero = runs[run].kind == GainCurve::RunKind::locked;
+        return zero ? 0.0f : (float) GainCurve::rideRunDb (runs[run], p);
+    }
+    curve.seek (p, cursor);
+    zero = curve.inZeroRangeAt (cursor);
+    return zero ? 0.0f : (float) curve.valueAt (cursor);
 }
 
-std::int64_t RideRuns::runAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& unity,
-                              float& epsilon, std::int64_t& pieceEnd) noexcept
+float RideRuns::runDbAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& zero) noexcept
 {
-    // Runs follow the curve and the timeline only, never the block: how the host cuts the audio
-    // into blocks must not change a sample.
-    constexpr std::int64_t untilFurtherNotice = std::numeric_limits<std::int64_t>::max() / 2;
-    unity = true;
-    epsilon = 1e-7f;
-    pieceEnd = p + untilFurtherNotice;
-    if (s.curve == nullptr || ! (s.weight > 0.0f))
-        return untilFurtherNotice;
-
-    const bool crossfading = crossfadePosition < s.crossfadeLength;
-    s.curve->seek (p, lastCursor);
-    const auto piece = s.curve->pieceAt (lastCursor);
-    if (piece.zero)
+    float g = dbOf (*s.curve, lastCursor, lastRun, p, zero);
+    if (zero)
+        return 0.0f;
+    if (crossfadePosition < s.crossfadeLength)
     {
-        epsilon = 0.0012f;
-        return piece.end - p;
-    }
-
-    std::int64_t end = piece.end;
-    double rate = piece.rate, amplitude = piece.amplitude;
-    bool exact = piece.exact;
-    bool flatZero = piece.rate == 0.0 && piece.amplitude == 0.0;
-    if (crossfading)
-    {
-        end = std::min<std::int64_t> (end, p + (s.crossfadeLength - crossfadePosition));
+        float gp = 0.0f;
+        bool previousZero = false;
         if (s.previous != nullptr)
-        {
-            s.previous->seek (p, previousCursor);
-            const auto before = s.previous->pieceAt (previousCursor);
-            end = std::min (end, before.end);
-            rate = std::max (rate, before.rate);
-            amplitude += before.amplitude;
-            exact = exact || before.exact;
-            flatZero = flatZero && before.rate == 0.0 && before.amplitude == 0.0;
-        }
-        rate += 1.0 / (double) s.crossfadeLength;
+            gp = dbOf (*s.previous, previousCursor, previousRun, p, previousZero);
+        g = gp + (g - gp) * (float) crossfadePosition / (float) s.crossfadeLength;
     }
-    pieceEnd = end;
-    const std::int64_t length = end - p;
-    if (flatZero)
-        return length; // 0 dB all through: outside the regions, or a curve without moves
-    unity = false;
-    if (exact)
-        return 1;
-    // Runs of one piece share their bounds: the cube root is taken once for them.
-    amplitude *= std::fabs ((double) s.weight);
-    if (rate != lengthRate || amplitude != lengthAmplitude)
+    return g;
+}
+
+void RideRuns::rideSamples (const Stretch& s, std::int64_t p, int n, std::int32_t crossfadePosition, const float* weights,
+                            float& gain, float* gains) noexcept
+{
+    for (int i = 0; i < n; ++i)
     {
-        lengthRate = rate;
-        lengthAmplitude = amplitude;
-        lengthForBounds = runLengthFor (rate, amplitude);
+        const float weight = weights != nullptr ? weights[i] : s.weight;
+        float g = 0.0f;
+        float epsilon = 1e-7f;
+        if (weight > 0.0f && s.curve != nullptr)
+        {
+            bool zero = false;
+            g = runDbAt (s, p + i, crossfadePosition, zero);
+            if (zero)
+                epsilon = 0.0012f;
+            g *= weight;
+        }
+        if (crossfadePosition < s.crossfadeLength)
+            ++crossfadePosition;
+        gain = stepOnce (gain, dbToLinear (g), coefficient, epsilon);
+        gains[i] = gain;
     }
-    return std::min<std::int64_t> (length, lengthForBounds);
 }
 
 void RideRuns::stepTowardUnity (float& gain, float epsilon, int n, float* gains) const noexcept
@@ -172,31 +155,120 @@ void RideRuns::stepTowardUnity (float& gain, float epsilon, int n, float* gains)
     std::fill (gains + k, gains + n, 1.0f);
 }
 
-void RideRuns::openQuadratic (const Stretch& s, std::int64_t at, int length, std::int64_t pieceEnd,
-                              std::int32_t crossfadePosition, float gain) noexcept
+void RideRuns::openQuadratic (const Stretch& s, const Nodes& nodes, std::int64_t at, int length, float gain) noexcept
 {
-    // Nodes at the run's start, middle and end; the end node is the next run's start when that
-    // still lies in the same piece, so most runs cost two new exact values.
-    const int last = at + length < pieceEnd ? length : length - 1;
-    const int middle = last / 2;
-    const Node n0 = nodeAt (s, at, crossfadePosition);
-    const Node nm = nodeAt (s, at + middle, crossfadePosition + middle);
-    const Node ne = nodeAt (s, at + last, std::min (crossfadePosition + last, s.crossfadeLength));
-    const double d1 = (nm.gain - n0.gain) / middle;
-    const double d2 = (ne.gain - n0.gain) / last;
+    const double middle = (double) nodes.middle, last = (double) nodes.last;
+    const double* g = nodes.gain;
+    const double d1 = (g[1] - g[0]) / middle;
+    const double d2 = (g[2] - g[0]) / last;
     const double curvature = (d2 - d1) / (last - middle);
-    const double slope = d1 - curvature * middle;
+    const double slopeAtFirst = d1 - curvature * middle;
+
+    // The same quadratic written from this stretch's first sample on.
+    const double j = (double) (at - nodes.first);
+    const double t0 = g[0] + j * (slopeAtFirst + j * curvature);
+    const double slope = slopeAtFirst + 2.0 * curvature * j;
 
     // s[k] = r s[k-1] + c t[k] with t[k] = t0 + slope k + curvature k^2 is the quadratic
     // S[k] = alpha + beta k + gamma k^2 plus (s[-1] - S[-1]) r^(k+1). Written around t0 the
     // single-precision terms stay small, so the closed form loses no more than the step would.
-    const double c = coefficient, r = 1.0 - c, t0 = n0.gain;
+    const double c = coefficient, r = 1.0 - c;
     const double gamma = curvature;
     const double beta = slope - 2.0 * r * curvature / c;
     const double alphaOffset = -(r / c) * (beta - gamma); // alpha - t0
     const double startOffset = (double) gain - (t0 + alphaOffset - beta + gamma);
-    open = { true, s.curve, s.previous, s.weight, at, at, length,
+    open = { true, s.curve, s.weight, at, at, length,
              (float) t0, (float) alphaOffset, (float) beta, (float) gamma, (float) startOffset };
+}
+
+double RideRuns::exactGainAt (const Stretch& s, std::int64_t p) noexcept
+{
+    if (p != cachedAt)
+    {
+        bool zero = false;
+        const float db = dbAt (s, p, s.crossfadeLength, zero) * s.weight;
+        cachedGain = db != 0.0f ? std::exp ((double) db * ln10Over20) : 1.0;
+        cachedAt = p;
+    }
+    return cachedGain;
+}
+
+int RideRuns::rideFromSpans (const Stretch& s, std::int64_t at, std::int64_t until, int n, float& gain, float* gains) noexcept
+{
+    // Runs follow the curve and the timeline only, never the block: how the host cuts the audio
+    // into blocks must not change a sample.
+    s.curve->seek (at, lastCursor);
+    const auto piece = s.curve->pieceAt (lastCursor);
+    const std::int64_t end = std::min (piece.end, until);
+    const std::int64_t left = end - at;
+    if (piece.zero || (piece.rate == 0.0 && piece.amplitude == 0.0))
+    {
+        const int done = (int) std::min<std::int64_t> (n, left);
+        stepTowardUnity (gain, piece.zero ? 0.0012f : 1e-7f, done, gains);
+        return done;
+    }
+    // Runs of one piece share their bounds: the cube root is taken once for them.
+    const double amplitude = piece.amplitude * std::fabs ((double) s.weight);
+    if (piece.rate != lengthRate || amplitude != lengthAmplitude)
+    {
+        lengthRate = piece.rate;
+        lengthAmplitude = amplitude;
+        lengthForBounds = runLengthFor (piece.rate, amplitude);
+    }
+    const std::int64_t length = piece.exact ? 1 : std::min<std::int64_t> (left, lengthForBounds);
+    if (length <= 2)
+    {
+        // Too short for a curve through three nodes: the per-sample step.
+        bool zero = false;
+        const float db = dbAt (s, at, s.crossfadeLength, zero) * s.weight;
+        gain = stepOnce (gain, dbToLinear (db), coefficient, 1e-7f);
+        gains[0] = gain;
+        return 1;
+    }
+    // Nodes at the run's start, middle and end; the end node is the next run's start when that
+    // still lies in the same piece, so most runs cost two new exact values.
+    Nodes nodes;
+    nodes.first = at;
+    nodes.last = at + length < end ? length : length - 1;
+    nodes.middle = nodes.last / 2;
+    nodes.gain[0] = exactGainAt (s, at);
+    nodes.gain[1] = exactGainAt (s, at + nodes.middle);
+    nodes.gain[2] = exactGainAt (s, at + nodes.last);
+    openQuadratic (s, nodes, at, (int) length, gain);
+    return continueQuadratic (n, gains);
+}
+
+int RideRuns::rideFromRun (const Stretch& s, const GainCurve::RideRun& run, std::int64_t at, int n, float& gain, float* gains) noexcept
+{
+    const std::int64_t into = at - run.start;
+    const std::int64_t left = run.length - into;
+    if (run.kind != GainCurve::RunKind::moving)
+    {
+        const int done = (int) std::min<std::int64_t> (n, left);
+        stepTowardUnity (gain, run.kind == GainCurve::RunKind::locked ? 0.0012f : 1e-7f, done, gains);
+        return done;
+    }
+    if (run.last < 2)
+    {
+        // Too short for a curve through three nodes: the per-sample step.
+        const float db = (float) GainCurve::rideRunDb (run, at) * s.weight;
+        gain = stepOnce (gain, dbToLinear (db), coefficient, 1e-7f);
+        gains[0] = gain;
+        return 1;
+    }
+    // The run's gains at its nodes: the curve keeps them for the full ride weight.
+    Nodes nodes;
+    nodes.first = run.start;
+    nodes.middle = run.middle;
+    nodes.last = run.last;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float db = run.db[i] * s.weight;
+        nodes.gain[i] = s.weight == 1.0f ? run.gain[i] : db != 0.0f ? std::exp ((double) db * ln10Over20) : 1.0;
+    }
+    const std::int64_t stretchEnd = std::min<std::int64_t> (run.length, (into / maxRun + 1) * maxRun);
+    openQuadratic (s, nodes, at, (int) (stretchEnd - into), gain);
+    return continueQuadratic (n, gains);
 }
 
 int RideRuns::continueQuadratic (int n, float* gains) noexcept
@@ -218,82 +290,66 @@ float RideRuns::ride (const Stretch& s, std::int64_t p, int n, std::int32_t& cro
                       float* gains) noexcept
 {
     cachedAt = std::numeric_limits<std::int64_t>::min(); // weight and curves may differ from the last block
-    float lastDb = 0.0f;
+    const bool riding = s.curve != nullptr && s.weight > 0.0f;
+    const std::int32_t firstCrossfadePosition = crossfadePosition;
     int i = 0;
     while (i < n)
     {
         const std::int64_t at = p + i;
-        const bool continues = open.active && open.next == at && open.curve == s.curve && open.previous == s.previous
-                            && open.weight == s.weight;
         int done = 0;
-        if (continues)
+        if (! riding)
+        {
+            open.active = false;
+            done = n - i;
+            stepTowardUnity (gain, 1e-7f, done, gains + i);
+        }
+        else if (crossfadePosition < s.crossfadeLength)
+        {
+            open.active = false;
+            done = std::min (n - i, s.crossfadeLength - crossfadePosition);
+            rideSamples (s, at, done, crossfadePosition, nullptr, gain, gains + i);
+        }
+        else if (open.active && open.next == at && open.curve == s.curve && open.weight == s.weight)
         {
             done = continueQuadratic (n - i, gains + i);
         }
         else
         {
             open.active = false;
-            bool unity = true;
-            float epsilon = 1e-7f;
-            std::int64_t pieceEnd = 0;
-            const std::int64_t length = runAt (s, at, crossfadePosition, unity, epsilon, pieceEnd);
-            if (unity)
-            {
-                done = (int) std::min<std::int64_t> (length, n - i);
-                stepTowardUnity (gain, epsilon, done, gains + i);
-            }
-            else if (length <= 2)
-            {
-                // Too short for a curve through three nodes: the per-sample step.
-                bool zero = false;
-                const float db = dbAt (s, at, crossfadePosition, zero) * s.weight;
-                gain = stepOnce (gain, dbToLinear (db), coefficient, 1e-7f);
-                gains[i] = gain;
-                done = 1;
-            }
-            else
-            {
-                openQuadratic (s, at, (int) length, pieceEnd, crossfadePosition, gain);
-                done = continueQuadratic (n - i, gains + i);
-            }
+            const auto& runs = s.curve->rideRuns;
+            lastRun = s.curve->rideRunFrom (at, lastRun);
+            if (lastRun < runs.size() && runs[lastRun].start <= at)
+                done = rideFromRun (s, runs[lastRun], at, n - i, gain, gains + i);
+            else // between crowded stretches: straight from the span tables, up to the next one
+                done = rideFromSpans (s, at, lastRun < runs.size() ? runs[lastRun].start : std::numeric_limits<std::int64_t>::max(),
+                                      n - i, gain, gains + i);
         }
         gain = gains[i + done - 1];
         i += done;
-        if (i == n) // the block publishes its last sample's dB
-        {
-            const std::int32_t x = std::min (crossfadePosition + done - 1, s.crossfadeLength);
-            lastDb = s.curve == nullptr || ! (s.weight > 0.0f) ? 0.0f : nodeAt (s, p + n - 1, x).db;
-        }
         crossfadePosition = std::min (crossfadePosition + done, s.crossfadeLength);
     }
-    return lastDb;
+    if (! riding || n == 0)
+        return 0.0f;
+    // The block publishes its last sample's dB, read exactly.
+    bool zero = false;
+    const std::int32_t x = std::min (firstCrossfadePosition + n - 1, s.crossfadeLength);
+    return dbAt (s, p + n - 1, x, zero) * s.weight;
 }
 
 float RideRuns::rideFading (const Stretch& s, std::int64_t p, int n, StaleGuard& guard, std::int32_t& crossfadePosition,
                             float& gain, float* gains, float* weights) noexcept
 {
     open.active = false;
-    float g = 0.0f;
     for (int i = 0; i < n; ++i)
-    {
-        const float weight = guard.advanceWeight();
-        weights[i] = weight;
-        g = 0.0f;
-        float epsilon = 1e-7f;
-        if (weight > 0.0f && s.curve != nullptr)
-        {
-            bool zero = false;
-            g = dbAt (s, p + i, crossfadePosition, zero);
-            if (zero)
-                epsilon = 0.0012f;
-            g *= weight;
-        }
-        if (crossfadePosition < s.crossfadeLength)
-            ++crossfadePosition;
-
-        gain = stepOnce (gain, dbToLinear (g), coefficient, epsilon);
-        gains[i] = gain;
-    }
-    return g;
+        weights[i] = guard.advanceWeight();
+    const std::int32_t x0 = crossfadePosition;
+    rideSamples (s, p, n, x0, weights, gain, gains);
+    crossfadePosition = std::min (crossfadePosition + n, s.crossfadeLength);
+    if (n == 0 || ! (weights[n - 1] > 0.0f) || s.curve == nullptr)
+        return 0.0f;
+    // The last sample's dB, read exactly, is what the block publishes.
+    bool zero = false;
+    const std::int32_t x = std::min (x0 + n - 1, s.crossfadeLength);
+    return dbAt (s, p + n - 1, x, zero) * weights[n - 1];
 }
 } // namespace gw

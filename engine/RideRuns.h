@@ -5,19 +5,21 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace gw
 {
 /** The smoothed ride gain of a stretch of samples (audio thread): the curve's dB, crossfaded from
     the previous curve and weighted, turned into a gain and smoothed by the 1 ms one-pole.
 
-    The stretch is cut into runs at the curve's breakpoints and, inside a moving piece, short
-    enough that a quadratic through three exact gains stays within 5e-6 of the exact gain at every
-    sample. Over such a run the one-pole's response has a closed form (a quadratic plus a decaying
-    power of its pole), which needs no step-by-step loop, so a run costs three exact values and a
-    loop the compiler vectorises. Where the target is exactly unity (no ride, Lock ranges, outside
-    the played regions) the one-pole is stepped as it always was, so it snaps to unity on the same
-    sample; while the ride weight fades every sample is read on its own. */
+    The curve comes cut into ride runs (GainCurve::rideRuns), over which a quadratic through three
+    exact gains stays within 5e-6 of the exact gain at every sample. Over such a run the one-pole's
+    response has a closed form (a quadratic plus a decaying power of its pole), which needs no
+    step-by-step loop, so a run costs a few operations and a loop the compiler vectorises, however
+    many marks shaped it. Where the target is exactly unity (no ride, Lock ranges, outside the
+    played regions) the one-pole is stepped as it always was, so it snaps to unity on the same
+    sample; while curves crossfade or the ride weight fades every sample is read on its own, from
+    the runs of both curves. */
 class RideRuns
 {
 public:
@@ -46,33 +48,44 @@ public:
                       float& gain, float* gains, float* weights) noexcept;
 
 private:
-    struct Node
-    {
-        float db = 0.0f;
-        double gain = 1.0;
-    };
-
-    // The exact dB of a position (cursors moved there), as the per-sample lookup gives it.
+    // The exact dB of a position (cursors moved there), as the per-sample lookup gives it: what a
+    // block publishes as its last sample's ride.
     float dbAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& zero) noexcept;
-    Node nodeAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition) noexcept;
 
-    // How many samples from p form one run, and whether its target is exactly unity (epsilon: the snap).
-    std::int64_t runAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& unity, float& epsilon,
-                        std::int64_t& pieceEnd) noexcept;
+    // The dB of a position read from the runs in crowded stretches (within the runs' tolerance of
+    // dbAt) and from the span tables elsewhere.
+    float runDbAt (const Stretch& s, std::int64_t p, std::int32_t crossfadePosition, bool& zero) noexcept;
+    static float dbOf (const GainCurve& curve, GainCurve::Cursor& cursor, std::size_t& run, std::int64_t p, bool& zero) noexcept;
+
+    // Samples one by one from the runs: the crossfade, and a fading ride weight (weights: each
+    // sample's weight, or null for the stretch's).
+    void rideSamples (const Stretch& s, std::int64_t p, int n, std::int32_t crossfadePosition, const float* weights,
+                      float& gain, float* gains) noexcept;
 
     void stepTowardUnity (float& gain, float epsilon, int n, float* gains) const noexcept;
 
-    // A run through a moving piece: its closed form is set up once and evaluated on into the next
-    // block, so where a block ends never changes a sample.
-    void openQuadratic (const Stretch& s, std::int64_t at, int length, std::int64_t pieceEnd,
-                        std::int32_t crossfadePosition, float gain) noexcept;
+    // A stretch of a moving run: its closed form is set up once and evaluated on into the next
+    // block, so where a block ends never changes a sample. Stretches are cut at fixed offsets of
+    // the run (every maxRun samples), which keeps them on the timeline too.
+    struct Nodes
+    {
+        std::int64_t first = 0;           // position of the first node
+        std::int64_t middle = 0, last = 0; // offsets of the other two
+        double gain[3] {};
+    };
+    void openQuadratic (const Stretch& s, const Nodes& nodes, std::int64_t at, int length, float gain) noexcept;
     int continueQuadratic (int n, float* gains) noexcept;
+
+    // One run from a position on, over at most n samples: from the curve's ride runs (a crowded
+    // stretch), or straight from the span tables up to `until` (where few marks shape the curve).
+    int rideFromRun (const Stretch& s, const GainCurve::RideRun& run, std::int64_t at, int n, float& gain, float* gains) noexcept;
+    int rideFromSpans (const Stretch& s, std::int64_t at, std::int64_t until, int n, float& gain, float* gains) noexcept;
+    double exactGainAt (const Stretch& s, std::int64_t p) noexcept; // weighted; the last one is kept
 
     struct OpenRun
     {
         bool active = false;
         const GainCurve* curve = nullptr;
-        const GainCurve* previous = nullptr;
         float weight = 0.0f;
         std::int64_t start = 0, next = 0; // first position, and the next one to evaluate
         int length = 0;
@@ -83,10 +96,10 @@ private:
     alignas (16) std::array<float, maxRun + 1> polePowers {}; // r^k, r = 1 - coefficient
     alignas (16) std::array<float, maxRun> counts {};         // 0, 1, 2, ...
     GainCurve::Cursor lastCursor, previousCursor;
-    std::int64_t cachedAt = std::numeric_limits<std::int64_t>::min();
-    std::int32_t cachedCrossfade = 0;
-    Node cached;
+    std::size_t lastRun = 0, previousRun = 0; // where the runs of the two curves were last read
     OpenRun open;
+    std::int64_t cachedAt = std::numeric_limits<std::int64_t>::min();
+    double cachedGain = 1.0;
     double lengthRate = -1.0, lengthAmplitude = -1.0;
     int lengthForBounds = 1;
 };

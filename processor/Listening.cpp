@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PlatformWords.h"
 
 #include "../engine/EditRanges.h"
 #include "../engine/Remap.h"
@@ -190,7 +191,7 @@ juce::String GainwrightProcessor::getStatusText()
     switch (status.load())
     {
         case 0: return "Press Analyze, then play the part";
-        case 1: return "Analyze armed - press play in Logic";
+        case 1: return "Analyze armed - press play in " + gw::platformWords().host;
         case 2: return "Listening... stop playback when done";
         case 3: return "Building curve...";
         case 5: return "Re-analyze needed - audio no longer matches";
@@ -200,9 +201,11 @@ juce::String GainwrightProcessor::getStatusText()
     }
 
     std::int32_t lost = 0, review = 0, unmatched = 0;
+    juce::String styleTrouble;
     editLock.enterWithoutDepth();
     lost = lostProtects;
     unmatched = unmatchedDecisions;
+    styleTrouble = gw::stylefile::troubleText (styleSaving.trouble(), styleResetPending);
     for (const auto& mark : edits.protects)
         review += mark.review ? 1 : 0;
     editLock.exitWithoutDepth();
@@ -214,6 +217,8 @@ juce::String GainwrightProcessor::getStatusText()
              + (review == 1 ? "it" : "them");
     if (unmatched >= 1)
         return "Riding - " + plural (unmatched, " earlier decision didn't", " earlier decisions didn't") + " match the new take";
+    if (styleTrouble.isNotEmpty())
+        return "Riding - " + styleTrouble;
     if (engine.inputLevelChanged())
         return "Riding - input level changed, consider re-analyzing";
     return "Riding";

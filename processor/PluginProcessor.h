@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "StyleFile.h"
+#include "StyleSaving.h"
 
 #include "../engine/Frame.h"
 #include "../engine/GainCurve.h"
@@ -210,8 +211,15 @@ public:
     static juce::var readStyleJson (const juce::File& file);
     static juce::CriticalSection& styleFileGuard();
     void refreshStyleBase(); // caller holds editLock
-    /** The tick's style write (every 15 ticks); caller holds editLock. */
+    /** The tick's style write (every 15 ticks), after a reset still waiting for the file
+        (StyleSaving.cpp); caller holds editLock. */
     void writeStyleIfChanged();
+    /** "Reset what it learned": the take forgets what the other songs taught at once, and the
+        style file is emptied (a copy kept) now or, while it cannot be written, at a later tick;
+        caller holds editLock. */
+    void resetLearnedStyle();
+    /** Empties the style file for a reset not yet done; true when it is done. Caller holds editLock. */
+    bool landStyleReset();
 
     // ---- members, in declaration order --------------------------------------------------
     // parameters
@@ -268,7 +276,8 @@ public:
     // style writing
     gw::StyleStats styleSnapshot {};
     bool styleSnapshotValid = false;
-    gw::stylefile::LockRetries styleLockRetries; // writes that could not take the lock
+    gw::stylefile::Saving styleSaving; // writes and resets of the file that did not land
+    bool styleResetPending = false;    // a reset the file has not had yet
 
     // tick
     std::atomic<bool> rebuildPending { false };

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "FloatNarrowing.h"
 #include "StyleFileLock.h"
+#include "ReplaceFile.h"
 #include "OutsideFiles.h"
 
 #include <algorithm>
@@ -20,26 +21,18 @@ std::unique_ptr<gw::stylefile::SharedLock>& lockInUse()
     return lock;
 }
 
+juce::File& lockFileChosen()
+{
+    static juce::File file;
+    return file;
+}
+
 gw::stylefile::SharedLock& processWideFileLock()
 {
     auto& lock = lockInUse();
     if (lock == nullptr)
         lock = std::make_unique<gw::stylefile::SharedLock> (gw::stylefile::defaultLockFile (gw::stylefile::lockName));
     return *lock;
-}
-
-constexpr juce::int64 staleTemporaryMilliseconds = 60 * 1000;
-
-/** Temporary files of earlier writes that died before they could replace the target. A minute is
-    far longer than any write takes, so a file that old belongs to no live writer. */
-void removeStaleTemporaries (const juce::File& file)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto pattern = file.getFileNameWithoutExtension() + "_temp*" + file.getFileExtension();
-    for (const auto& candidate : file.getParentDirectory().findChildFiles (juce::File::findFiles, false, pattern))
-        if (gw::stylefile::isTemporaryOf (file, candidate.getFileName())
-            && (now - candidate.getLastModificationTime()).inMilliseconds() > staleTemporaryMilliseconds)
-            candidate.deleteFile();
 }
 
 /** Moves an unreadable style file aside under a name that says so; false when it stays. */
@@ -166,30 +159,7 @@ juce::String keepAsideName (const juce::File& file, juce::Time when)
     return file.getFileNameWithoutExtension() + "-unreadable-" + when.formatted ("%Y%m%d-%H%M%S") + file.getFileExtension();
 }
 
-bool isTemporaryOf (const juce::File& file, const juce::String& name)
-{
-    // The framework names them after the target: its name, "_temp", a random hexadecimal number
-    // (with a number appended when that name was taken), its extension.
-    const auto start = file.getFileNameWithoutExtension() + "_temp";
-    const auto extension = file.getFileExtension();
-    if (! name.startsWith (start) || ! name.endsWith (extension) || name.length() <= start.length() + extension.length())
-        return false;
-    return name.substring (start.length(), name.length() - extension.length()).containsOnly ("0123456789abcdefABCDEF_");
-}
-
-bool replaceText (const juce::File& file, const juce::String& text)
-{
-    file.getParentDirectory().createDirectory();
-
-    // The replacement is one rename, so a reader in another process sees the old file or the new
-    // one, never half of it. The temporary file is deleted by its destructor if it is still there.
-    juce::TemporaryFile temporary (file);
-    if (! temporary.getFile().replaceWithText (text, false, false, "\r\n"))
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
-}
-
-bool writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats)
+juce::Result writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats)
 {
     // An existing file that does not read (cut short, emptied, another shape) may still hold
     // every other song: it is kept, never overwritten.
@@ -200,7 +170,8 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
         if (! parsed.isVoid())
             root = parsed;
         else if (! keepAside (file))
-            return false;
+            return juce::Result::fail ("the style file " + file.getFullPathName()
+                                       + " cannot be read and cannot be moved aside");
     }
 
     auto* object = root.getDynamicObject();
@@ -222,41 +193,26 @@ bool writeSong (const juce::File& file, const juce::String& songId, const gw::St
     auto text = juce::JSON::toString (root, true);
     if (anyCounted)
         text = text.replaceFirstOccurrenceOf (juce::JSON::toString (juce::var (marker)), songEntryText (stats));
-    if (! replaceText (file, text))
-        return false;
-    removeStaleTemporaries (file);
-    return true;
-}
-
-bool LockRetries::shouldTry (const gw::StyleStats& stats) const noexcept
-{
-    return ! (gaveUp && stats == givenUp);
-}
-
-bool LockRetries::failed (const gw::StyleStats& stats) noexcept
-{
-    if (++failures < lockAttemptsAtMost)
-        return false;
-    failures = 0;
-    gaveUp = true;
-    givenUp = stats;
-    return true;
-}
-
-void LockRetries::succeeded() noexcept
-{
-    failures = 0;
-    gaveUp = false;
+    const auto written = gw::files::replaceText (file, text);
+    if (written.wasOk())
+        gw::files::removeStaleTemporaries (file);
+    return written;
 }
 
 void useLockFile (const juce::File& lockFile)
 {
     lockInUse() = lockFile == juce::File() ? nullptr : std::make_unique<SharedLock> (lockFile);
+    lockFileChosen() = lockFile;
+}
+
+juce::File lockFileInUse()
+{
+    return lockFileChosen();
 }
 
 ScopedWriteLock::ScopedWriteLock()
 {
-    isHeld = processWideFileLock().enter();
+    isHeld = processWideFileLock().tryEnter();
     if (isHeld)
         GainwrightProcessor::styleFileGuard().enter();
 }
@@ -284,52 +240,15 @@ juce::CriticalSection& GainwrightProcessor::styleFileGuard()
 
 void GainwrightProcessor::refreshStyleBase()
 {
+    // The file's songs are being forgotten: a reset that has not reached the file yet must not
+    // bring them back.
+    if (styleResetPending)
+    {
+        edits.styleBase = {};
+        edits.styleSongs = 0;
+        return;
+    }
     const auto pooled = gw::stylefile::pool (readStyleJson (styleFile()), styleId);
     edits.styleBase = pooled.base;
     edits.styleSongs = pooled.songs;
-}
-
-void GainwrightProcessor::writeStyleIfChanged()
-{
-    const auto current = loadView();
-    if (current == nullptr || current->plan == nullptr)
-        return;
-
-    const gw::StyleStats stats = current->plan->style;
-    if (styleSnapshotValid && stats == styleSnapshot)
-        return;
-
-    const auto file = styleFile();
-    if (! countsAnything (stats) && ! file.existsAsFile())
-    {
-        // Nothing learned and nothing written before: nothing to remove.
-        styleSnapshot = stats;
-        styleSnapshotValid = true;
-        return;
-    }
-
-    // The edit lock is the caller's, so the edit lock always comes before the style file's locks.
-    if (styleId.isEmpty())
-        return;
-
-    if (! styleLockRetries.shouldTry (stats))
-        return;
-
-    // Never unlocked: another process's write in between would lose its song or this one.
-    const gw::stylefile::ScopedWriteLock writeLock;
-    if (! writeLock.held())
-    {
-        if (styleLockRetries.failed (stats))
-            juce::Logger::writeToLog ("Gainwright: the style file's lock (" + juce::String (gw::stylefile::lockName)
-                                      + ") could not be taken " + juce::String (gw::stylefile::lockAttemptsAtMost)
-                                      + " times in a row; this song's learned style is not saved until it changes");
-        return;
-    }
-    styleLockRetries.succeeded();
-
-    if (gw::stylefile::writeSong (file, styleId, stats))
-    {
-        styleSnapshot = stats;
-        styleSnapshotValid = true;
-    }
 }

@@ -34,14 +34,9 @@ Pooled pool (const juce::var& root, const juce::String& ownId);
     not read as a style file is first kept aside (see keepAsideName) and a fresh one started, so no
     song in it is lost; when it cannot be moved nothing is written. After a successful write,
     temporary files of earlier writes that were cut short (older than a minute) are removed.
-    Callers hold the write lock. Returns true when the target was replaced. */
-bool writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats);
-
-/** Replaces the whole text of `file` (its folder made when missing) through a temporary file
-    beside it that one rename moves into place, so a reader in another process sees the old text
-    or the new one, never part of it. UTF-8 without a byte-order mark, CR LF line ends. Returns
-    true when the file was replaced; otherwise it keeps its text and no temporary file stays. */
-bool replaceText (const juce::File& file, const juce::String& text);
+    Callers hold the write lock. Fails, with the reason, when the target was not replaced (it
+    then keeps its content byte for byte). */
+juce::Result writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats);
 
 /** A style file read at most: a song takes about 170 bytes, so this is some 90,000 songs. */
 inline constexpr std::size_t mostStyleBytes = 16 * 1024 * 1024;
@@ -64,36 +59,10 @@ bool readableStyleText (const juce::String& text);
     "style-unreadable-20261231-142500.json" (local time of `when`). */
 juce::String keepAsideName (const juce::File& file, juce::Time when);
 
-/** Whether `name` is that of a temporary file a write of `file` makes beside it. */
-bool isTemporaryOf (const juce::File& file, const juce::String& name);
-
-/** A lock that cannot be had: after how many attempts in a row (one every 15 ticks) a write
-    gives up on the statistics it was to write. */
-inline constexpr int lockAttemptsAtMost = 8;
-
-/** Counts the writes that could not take the lock. After lockAttemptsAtMost of them in a row
-    the statistics at hand are given up (with a note in the log); statistics that differ from
-    those start over. */
-class LockRetries
-{
-public:
-    /** False while `stats` are the statistics given up on. */
-    bool shouldTry (const gw::StyleStats& stats) const noexcept;
-    /** A write of `stats` did not get the lock; true when this gives up on them. */
-    bool failed (const gw::StyleStats& stats) noexcept;
-    void succeeded() noexcept;
-
-    int failuresInARow() const noexcept { return failures; }
-
-private:
-    int failures = 0;
-    bool gaveUp = false;
-    gw::StyleStats givenUp {};
-};
-
-/** Held around every write of the style file: the inter-process lock (waiting while another
-    process writes), then the process-wide critical section. A lock that cannot be had is not
-    held, and the write must not go ahead. */
+/** Held around every write of the style file: the inter-process lock, then the process-wide
+    critical section. It never waits for another process: a lock another process holds, or one
+    that cannot be had at all, is not held, and the write must not go ahead (it is tried again
+    at a later tick). */
 class ScopedWriteLock
 {
 public:
@@ -111,4 +80,6 @@ private:
 /** Puts the inter-process lock on another file (tests use one in their own folder; an empty
     file restores the usual place). Only while no write runs. */
 void useLockFile (const juce::File& lockFile);
+/** The file useLockFile put the lock on; empty for the usual place. */
+juce::File lockFileInUse();
 } // namespace gw::stylefile

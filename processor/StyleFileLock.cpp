@@ -61,6 +61,16 @@ SharedLock::~SharedLock()
 
 bool SharedLock::enter()
 {
+    return enterWithin (longestWaitMs);
+}
+
+bool SharedLock::tryEnter()
+{
+    return enterWithin (0);
+}
+
+bool SharedLock::enterWithin (int milliseconds)
+{
     const std::lock_guard<std::mutex> lock (guard);
     if (holders > 0)
     {
@@ -73,10 +83,10 @@ bool SharedLock::enter()
     const int fd = ::open (path.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    // Waits while another process writes (each write takes milliseconds), but not for ever: this
-    // runs on the host's message thread, and a process stopped while it holds the lock must not
-    // freeze the host's windows. A lock not had in time is a failed write, tried again later.
-    if (! lockWholeWithin (fd, longestWaitMs))
+    // Waits, when asked to, while another process writes (each write takes milliseconds), but not
+    // for ever: a process stopped while it holds the lock must not stop this one. A lock not had
+    // in time is a failed write, tried again later.
+    if (! lockWholeWithin (fd, milliseconds))
     {
         ::close (fd);
         return false;

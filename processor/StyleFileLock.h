@@ -26,10 +26,15 @@ public:
     /** Takes the lock, waiting up to a second while another process holds it. False when it
         cannot be had: the lock file could not be opened or locked, or was held all that time. */
     bool enter();
+    /** Takes the lock only when it can be had at once: for the message thread, which must never
+        wait for another process. */
+    bool tryEnter();
     /** Gives back one successful enter. */
     void exit();
 
 private:
+    bool enterWithin (int milliseconds);
+
     juce::File path;
     std::mutex guard;
     int handle = -1;

@@ -283,6 +283,18 @@ juce::var InstallJob::checkAndOpen (const Files& files)
 
 void Updater::install()
 {
+    {
+        // The offer is judged on the running check's answer, which is not in yet.
+        const juce::ScopedLock sl (core->lock);
+        if (core->installing)
+            return;
+        if (core->checking)
+        {
+            core->installPending = true;
+            return;
+        }
+    }
+
     UpdateInfo offered;
     {
         const juce::ScopedLock sl (core->lock);
@@ -306,10 +318,12 @@ void Updater::install()
 
     if (! offered.canInstall)
     {
-        platform::openWebPage (pageUrl (info.slug));
+        const auto page = pageUrl (info.slug);
+        const auto cannot = info.name + " " + offered.latest + " can't be installed from here yet";
         deliver (this, core,
-                 downloadError (info.name + " " + offered.latest
-                                + " can't be installed from here yet, so its page is open in your browser."));
+                 downloadError (platform::openWebPage (page)
+                                    ? cannot + ", so its page is open in your browser."
+                                    : cannot + ", and your browser didn't open its page. It is at " + page + "."));
         return;
     }
 

@@ -175,14 +175,7 @@ void UpdateBanner::updateNow()
         show (startedEvent());
 }
 
-juce::var UpdateBanner::startedEvent()
-{
-    auto* event = new juce::DynamicObject();
-    event->setProperty ("type", "progress");
-    event->setProperty ("got", 0.0);
-    event->setProperty ("total", 0.0);
-    return juce::var (event);
-}
+juce::var UpdateBanner::startedEvent() { return installStartedEvent(); }
 
 void UpdateBanner::hide()
 {

@@ -3,6 +3,7 @@
 #include "UpdateInfo.h"
 
 #include "../engine/OutsideText.h"
+#include "../processor/ReplaceFile.h"
 #include "../processor/StyleFileLock.h"
 
 #include <memory>
@@ -63,25 +64,12 @@ juce::var mergedInto (juce::var state, const juce::String& slug, const juce::var
 }
 
 /** Writes through a sibling temporary file that then replaces the target, so a reader in another
-    process sees the old file or the new one, never half of one. A temporary file that was not
-    moved into place is deleted. */
+    process sees the old file or the new one, never half of one; a write that fails leaves the
+    old file as it was and no temporary file. */
 void writeReplacing (const juce::File& target, const juce::var& state)
 {
-    const auto uuid = juce::Uuid().toDashedString().removeCharacters ("-").toLowerCase();
-    const juce::TemporaryFile temporary (target, target.getSiblingFile (target.getFileName() + "." + uuid + ".tmp"));
-
-    bool written = false;
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (out.openedOk())
-        {
-            written = out.writeText (juce::JSON::toString (state, false), false, false, "\r\n");
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
-    }
-    if (written)
-        temporary.overwriteTargetFileWithTemporary();
+    if (gw::files::replaceText (target, juce::JSON::toString (state, false)).wasOk())
+        gw::files::removeStaleTemporaries (target);
 }
 
 juce::var entryIn (const juce::var& state, const juce::String& slug)

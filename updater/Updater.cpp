@@ -81,6 +81,23 @@ void saveAnswer (const juce::String& slug, const juce::String& answer, juce::int
                          });
 }
 
+/** Carries out an Update now that came while a check ran, after the check's own events. */
+void installOnMessageThread (Updater* updater, const CorePtr& core)
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->hasStopMessageBeenSent())
+        return;
+    // As in deliver: while alive is set on the message thread the Updater still exists.
+    juce::MessageManager::callAsync ([updater, core]
+                                     {
+                                         if (! core->alive.load())
+                                             return;
+                                         updater->install();
+                                         if (updater->isInstalling() && updater->onEvent)
+                                             updater->onEvent (installStartedEvent());
+                                     });
+}
+
 void runCheckJob (const CorePtr& core, Updater* updater, const Fetcher& fetcher, const PluginInfo& info)
 {
     const auto text = fetcher && core->alive.load() ? fetcher (siteRoot() + "/updates.json") : juce::String();
@@ -108,13 +125,15 @@ void runCheckJob (const CorePtr& core, Updater* updater, const Fetcher& fetcher,
                              { saveAnswer (slug, answer, checkedAt); });
     }
 
-    bool late;
+    bool late, installAfter;
     {
         const juce::ScopedLock sl (core->lock);
         if (result.ok)
             core->cachedInfo = result;
         late = core->manualPending;
         core->manualPending = false;
+        installAfter = core->installPending;
+        core->installPending = false;
         core->checking = false;
     }
 
@@ -126,6 +145,9 @@ void runCheckJob (const CorePtr& core, Updater* updater, const Fetcher& fetcher,
     // answer.
     if (late && ! manual)
         deliver (updater, core, checkEvent (result, true, info.name));
+
+    if (installAfter)
+        installOnMessageThread (updater, core);
 }
 
 void startCheck (const CorePtr& core, Updater* updater, const Fetcher& fetcher, const PluginInfo& info, bool automatic)
@@ -174,6 +196,15 @@ bool openInstallerPackage (const juce::File& package)
     if (package.getFullPathName().isEmpty() || ! package.existsAsFile())
         return false;
     return platform::openDocument (package);
+}
+
+juce::var installStartedEvent()
+{
+    auto* event = new juce::DynamicObject();
+    event->setProperty ("type", "progress");
+    event->setProperty ("got", 0.0);
+    event->setProperty ("total", 0.0);
+    return juce::var (event);
 }
 
 juce::var errorEvent (const juce::String& stage, const juce::String& message)

@@ -35,6 +35,7 @@ public:
         bool checking = false;                  ///< a feed check job is queued or running
         bool installing = false;                ///< an install job is queued or running
         bool manualPending = false;             ///< a manual check still needs its answer
+        bool installPending = false;            ///< Update now came while a check ran: install at its end
         juce::WebInputStream* activeStream = nullptr; ///< open now by a job; not owned here
         std::atomic<juce::uint32> watchdogDeadline { 0 }; ///< millisecond-counter time; 0: none
         std::atomic<bool> timedOut { false };   ///< the watchdog cancelled for the deadline
@@ -57,7 +58,9 @@ public:
     void runCheck();
 
     /** Message thread: starts downloading, checking and opening the offered package, or reports
-        with an "error" event why it cannot. While an install or a check runs it does nothing. */
+        with an "error" event why it cannot. While an install runs it does nothing; while a check
+        runs the request waits for the check's answer and is then carried out on it, the job's
+        start announced with `installStartedEvent`. */
     void install();
 
     /** Message thread: the offered version is not to be reported by automatic checks again. It
@@ -105,6 +108,10 @@ private:
 /** The default installer opener: false for a missing file, else what the system reports when
     asked to open it with its default application. */
 bool openInstallerPackage (const juce::File& package);
+
+/** What an install reports from the moment its job runs until its first progress: a "progress"
+    event with nothing received and no total yet. */
+juce::var installStartedEvent();
 
 /** {"type": "error", "stage": stage, "message": message}. */
 juce::var errorEvent (const juce::String& stage, const juce::String& message);

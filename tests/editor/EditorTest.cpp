@@ -7,6 +7,7 @@
 #include "tests/ui/LookTestSupport.h"
 #include "ui/editor/SettingsFile.h"
 #include "ui/look/Logo.h"
+#include "processor/PlatformWords.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,7 @@ TEST_F (Editor, ControlsCarryTheirNamesTextsAndProperties)
     EXPECT_EQ (e->tourNever.getButtonText(), juce::String (juce::CharPointer_UTF8 ("Don\xe2\x80\x99t show again")));
     EXPECT_EQ (e->tourNever.getTooltip(),
                "Don't show again: closes the tour for good, in every project. ... > Tour brings it back.");
-    EXPECT_TRUE (e->analyzeButton.getTooltip().startsWith ("Analyze: press, then play the part in Logic."));
+    EXPECT_TRUE (e->analyzeButton.getTooltip().startsWith ("Analyze: press, then play the part in " + gw::platformWords().host + "."));
     EXPECT_EQ (e->presetName.getTextToShowWhenEmpty(), "Name for these knobs");
     EXPECT_EQ (e->sizeChips[2].getTooltip(), "Window size 125%. You can also drag the corner grip.");
     EXPECT_EQ (e->lookChips[0].getTooltip(), "Look: Light (default)");

@@ -3,6 +3,7 @@
 // Close button.
 
 #include "PopupTestSupport.h"
+#include "processor/PlatformWords.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ TEST (GuideSections, EighteenSectionsWithTheirEntries)
     EXPECT_EQ (sections[7].title, "KEYS");
     EXPECT_EQ (sections[7].entries[1].term, "K  R  X");
     EXPECT_EQ (sections[6].entries[2].term, "< n / N >");
-    EXPECT_EQ (sections[7].entries[5].term, "Cmd-Z / Shift-Cmd-Z");
+    EXPECT_EQ (sections[7].entries[5].term, gw::platformWords().undoKey + " / " + gw::platformWords().redoKey);
     EXPECT_EQ (sections[15].entries[5].explanation,
                "Gentlest. Keeps repeating level patterns such as programmed accents or gated rhythms.");
     EXPECT_EQ (sections[17].entries[0].term, "Fernwick logo");

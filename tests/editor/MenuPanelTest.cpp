@@ -37,6 +37,16 @@ TEST_F (MenuPanel, MoreButtonOpensAndClosesAndTakesOverFromTheOtherPopups)
     EXPECT_FALSE (e->moreButton.getToggleState());
 }
 
+TEST_F (MenuPanel, MoreButtonRunsTheLayoutPassBeforeItOpens)
+{
+    e->menuPanel.setBounds (0, 0, 10, 10);
+    e->checkUpdatesItem.setBounds (0, 0, 1, 1);
+    e->moreButton.onClick();
+    ASSERT_TRUE (e->menuPanel.isVisible());
+    EXPECT_EQ (e->menuPanel.getBounds(), juce::Rectangle<int> (836, 54, 270, 372));
+    EXPECT_EQ (e->checkUpdatesItem.getBounds(), juce::Rectangle<int> (5, 302, 260, 34));
+}
+
 TEST_F (MenuPanel, ControlsHaveTheirNamesPlacesAndOrder)
 {
     struct Case

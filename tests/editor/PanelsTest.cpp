@@ -9,6 +9,7 @@
 #include "tests/ui/LookTestSupport.h"
 #include "ui/look/TextPainters.h"
 #include "ui/review/MeterTexts.h"
+#include "processor/PlatformWords.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ TEST_F (Panels, AnalyzeButtonClosesThePopupsArmsAndFinishes)
 {
     e->sourceButton.onClick();
     ASSERT_TRUE (e->sourceList.isVisible());
-    EXPECT_TRUE (drewText (glyphsOf (e->analyzeRow), "Press Analyze, then play the part in Logic. Press stop when it's done.",
+    const auto& host = gw::platformWords().host;
+    EXPECT_TRUE (drewText (glyphsOf (e->analyzeRow), "Press Analyze, then play the part in " + host + ". Press stop when it's done.",
                            14.0f, false));
 
     e->analyzeButton.onClick();
@@ -93,7 +95,8 @@ TEST_F (Panels, AnalyzeButtonClosesThePopupsArmsAndFinishes)
     e->timerCallback();
     EXPECT_EQ (e->stepLabel (2), "Armed " + juce::String (juce::CharPointer_UTF8 ("\xc2\xb7")) + " press play");
     EXPECT_TRUE (drewText (glyphsOf (e->analyzeRow),
-                           "Armed. Press play in Logic; Gainwright starts listening as soon as Logic plays.", 14.0f, false));
+                           "Armed. Press play in " + host + "; Gainwright starts listening as soon as " + host + " plays.",
+                           14.0f, false));
 
     e->analyzeButton.onClick(); // a second press while armed ends the capture
     EXPECT_NE (p.status.load(), 1);

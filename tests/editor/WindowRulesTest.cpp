@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <limits>
 
 #include <sys/stat.h>
@@ -91,6 +92,28 @@ TEST (WindowScale, GripSideAndSizeChips)
             EXPECT_EQ (windowScale::sizeChipLit (c.width, chip), chip == c.lit) << c.width << " px, chip " << chip;
     EXPECT_EQ (windowScale::widthPercent (1064), 95);
     EXPECT_EQ (windowScale::widthPercent (1131), 101);
+}
+
+TEST (PollRules, TheGlowPulsesSmoothlyAfterDaysOfUptime)
+{
+    constexpr std::uint32_t day = 24u * 60u * 60u * 1000u;
+    constexpr std::uint32_t pulse = 1047; // 2 pi / 0.006 ms, rounded down
+    for (const std::uint32_t start : { 0u, day, 30u * day, 0xffffffffu - pulse })
+    {
+        std::set<float> levels;
+        float steepest = 0.0f;
+        for (std::uint32_t t = start; t < start + pulse; ++t)
+        {
+            const float level = pollRules::glowLevel (t);
+            EXPECT_NEAR (level, std::sin (std::fmod ((long double) t * 0.006L, 2.0L * 3.14159265358979323846L)) * 0.5 + 0.5,
+                         1.0e-5)
+                << t;
+            levels.insert (level);
+            steepest = std::max (steepest, std::abs (pollRules::glowLevel (t + 1) - level));
+        }
+        EXPECT_GT (levels.size(), 900u) << start;
+        EXPECT_LT (steepest, 0.0031f) << start << ": one millisecond moves the glow by at most 0.003";
+    }
 }
 
 TEST (PollRules, AnalyzeButtonByStatus)

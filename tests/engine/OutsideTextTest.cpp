@@ -127,6 +127,27 @@ TEST (OutsideText, JsonVerdicts)
         EXPECT_EQ (jsonVerdict (c.text), c.verdict) << c.text.substr (0, 80);
 }
 
+TEST (OutsideText, XmlValuesWithManyReferencesAreRefused)
+{
+    // The parser copies a value so far at each reference in it: references times length is bounded.
+    const gw::outsidetext::XmlBounds large { 1u << 30, 4, 4 };
+    const auto valueWith = [] (int references, int length) {
+        return "<G a=\"" + repeated ("&amp;", references) + std::string ((size_t) length, 'x') + "\"/>";
+    };
+    struct Case { std::string text; Verdict verdict; };
+    const Case cases[] = {
+        { valueWith (40, 0), Verdict::readable },
+        { valueWith (0, 10000000), Verdict::readable },
+        { valueWith (1, 10000000), Verdict::readable },
+        { valueWith (2, 10000000), Verdict::tooMany },
+        { valueWith (1000, 0), Verdict::readable },
+        { valueWith (2000, 10000), Verdict::tooMany },
+        { valueWith (1000000, 0), Verdict::tooMany },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (gw::outsidetext::checkXml (c.text.data(), c.text.size(), large), c.verdict) << c.text.size();
+}
+
 TEST (OutsideText, XmlSizeIsBounded)
 {
     const std::string text = "<GainwrightPreset ride=\"55.0\"/>";

@@ -206,8 +206,9 @@ def capture_and_check(ctx, take, rate, hop, extra=()):
     # The take opens with its noise floor, about -66 dBFS.
     check(all(-75.0 < float(db) < -55.0 for _, db in levels[:5]), "lead-in levels %s" % levels[:5])
     statuses = status_lines(p.stdout)
-    check(statuses[:2] == ["Press Analyze, then play the part", "Analyze armed - press play in Logic"],
-          "status lines %s" % statuses)
+    # The host stand-in is no host the framework knows: the status names none.
+    armed = "Analyze armed - press play in " + ("Logic" if sys.platform == "darwin" else "your host")
+    check(statuses[:2] == ["Press Analyze, then play the part", armed], "status lines %s" % statuses)
     check(statuses[-1] == "Riding", "the analysis did not end riding: %s" % statuses)
     check("did not finish by itself" not in p.stdout, "the processor did not stop the analysis itself")
     return p, statuses
@@ -808,6 +809,56 @@ def case_lv2(ctx):
     check_values_through(ctx, ctx.lv2, take, state, ("Source=Vocal", "Split Boost/Cut=on", "Output=-6"),
                          (("source", "1.0"), ("split", "1.0"), ("output", "-6.0"), ("ride", "70.0"), ("character", "0.0")))
 
+# The words of the macOS texts: Logic as the host, the Option and Command keys, the Mac.
+MAC_WORDS = re.compile(r"\b(in|to|while|for|with the) Logic\b|\bLogic (plays|sends|session)\b|Option-(drag|click)"
+                       r"|\bCmd-|\bthis Mac\b|Mac only|macOS Installer|Match macOS.|\u2318|\u2325")
+# Texts with a Mac word that a Linux build keeps on purpose: the stored value of the theme setting
+# that follows the desktop (a project or settings file made on a Mac carries it), and the
+# updater's notice of a package's lowest macOS, which needs a running macOS to compare with.
+KEPT_MAC_TEXTS = ("Match macOS", " It needs macOS ", " or newer. This Mac has macOS ")
+
+
+def texts_of(binary):
+    """The printable UTF-8 runs of a binary file, as `strings` finds them."""
+    data = open(binary, "rb").read()
+    runs = re.findall(rb"(?:[\x20-\x7e]|[\xc2-\xf4][\x80-\xbf]{1,3}){5,}", data)
+    return [r.decode("utf-8", "replace") for r in runs]
+
+
+def mac_texts(texts):
+    found = []
+    for text in texts:
+        rest = text
+        for kept in KEPT_MAC_TEXTS:
+            rest = rest.replace(kept, "")
+        if MAC_WORDS.search(rest):
+            found.append(text)
+    return found
+
+
+def case_words(ctx):
+    """The Linux build speaks of no Mac: the texts inside the plug-ins and the host stand-in, and
+    the status lines the processor gives while it analyses."""
+    if sys.platform == "darwin":
+        raise CheckSkipped("the macOS build keeps its own words")
+    check(mac_texts(["Press play in Logic", "Option-drag to protect", "Kept on this Mac only",
+                     "Cmd-Z", "Match macOS system"]) != [] and not mac_texts(list(KEPT_MAC_TEXTS)),
+          "the word check itself")
+    binaries = [ctx.host]
+    for bundle in (ctx.lv2, ctx.vst3):
+        check(bundle and os.path.isdir(bundle), "no bundle %s" % bundle)
+        binaries += [os.path.join(root, f) for root, _, files in os.walk(bundle) for f in files if f.endswith(".so")]
+    check(len(binaries) == 3, "binaries %s" % binaries)
+    for binary in binaries:
+        texts = texts_of(binary)
+        check(any("your host" in t for t in texts), "%s holds none of the Linux words" % binary)
+        found = mac_texts(texts)
+        check(not found, "%s names a Mac: %s" % (os.path.basename(binary), found[:10]))
+    _, statuses = capture_and_check(ctx, ctx.take(), 48000.0, 480, ("--speed", "0"))
+    found = mac_texts(statuses)
+    check(not found, "status lines name a Mac: %s" % found)
+
+
 CASES = {
     "take": case_take,
     "params": case_params,
@@ -828,6 +879,7 @@ CASES = {
     "long": case_long,
     "vst3": case_vst3,
     "lv2": case_lv2,
+    "words": case_words,
 }
 
 

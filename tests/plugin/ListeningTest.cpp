@@ -1,4 +1,5 @@
 #include "ListeningTestHarness.h"
+#include "tests/support/PlatformWordsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,23 @@ void armAndHearOneSecond (Rig& rig)
 std::int32_t statusOf (Rig& rig) { return rig.proc->status.load(); }
 } // namespace
 
+TEST (ListeningStatus, ArmedNamesTheHost)
+{
+    Rig rig;
+    rig.proc->status.store (1);
+    for (const auto& platform : gwtest::bothPlatforms())
+    {
+        const gw::ScopedPlatformWords words (platform.words);
+        EXPECT_EQ (rig.proc->getStatusText(),
+                   platform.pick ("Analyze armed - press play in Logic", "Analyze armed - press play in Ardour"));
+    }
+    const gw::ScopedPlatformWords unknown (gw::linuxWords ({}));
+    EXPECT_EQ (rig.proc->getStatusText(), "Analyze armed - press play in your host");
+}
+
 TEST (ListeningStatus, EachCodeHasItsText)
 {
+    const gw::ScopedPlatformWords mac (gw::macWords());
     Rig rig;
     const std::vector<std::pair<int, juce::String>> table {
         { 0, "Press Analyze, then play the part" },

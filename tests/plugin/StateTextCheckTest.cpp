@@ -18,6 +18,14 @@ Verdict verdictOf (const std::string& text)
     return gw::statetext::check (text.data(), text.size());
 }
 
+std::string repeatedText (const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 std::string nested (const std::string& tag, int depth)
 {
     std::string text;
@@ -130,7 +138,7 @@ TEST (StateTextCheck, EverySavedStateIsReadable)
 // The reproducers: documents deeper than the parser's recursion survives (about 26,000 nested
 // elements in a Release build, 4,400 under AddressSanitizer) and a parameter tree 25,000 deep
 // (seconds in the value-tree reader). Each is refused like a corrupt state: nothing changes.
-TEST (StateTextCheck, DeepStatesAreRefusedAndChangeNothing)
+TEST (StateTextCheck, DeepOrQuadraticStatesAreRefusedAndChangeNothing)
 {
     PrivateHome home;
     const std::string tooDeepForTheParser[] = {
@@ -138,6 +146,9 @@ TEST (StateTextCheck, DeepStatesAreRefusedAndChangeNothing)
         "<Gainwright version=\"1.8.0\">" + nested ("Analysis", 4500) + "</Gainwright>",
         deepParameterState (25000),
         deepParameterState (gw::statetext::deepestNesting), // within the bound but past it in the document
+        // The parser copies a value so far at each reference in it: a million of them in one
+        // value take it minutes, on the host's thread.
+        "<Gainwright version=\"1.8.0\" preset=\"" + repeatedText ("&amp;", 1000000) + "\"/>",
     };
     for (const auto& xml : tooDeepForTheParser)
     {

@@ -1,5 +1,6 @@
 // The style file when things go wrong: a file that does not read is kept aside, never overwritten;
-// a lock that cannot be had stops the write (retried, then given up), never a write without it;
+// a lock that cannot be had stops the write (retried until it lands, the user told when that
+// takes long), never a write without it; a path that cannot be written is said;
 // temporary files left by writers that died are cleared away.
 #include "StyleFileTestSupport.h"
 #include "processor/StyleFile.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -22,11 +24,7 @@ juce::Array<juce::File> keptAside (const juce::File& folder)
 }
 
 /** Puts the process's style lock on a file of the test's choosing, and back when done. */
-struct LockAt
-{
-    explicit LockAt (const juce::File& file) { gw::stylefile::useLockFile (file); }
-    ~LockAt() { gw::stylefile::useLockFile ({}); }
-};
+using LockAt = gwtest::PrivateStyleLock;
 } // namespace
 
 // The reproducers: each of these lost every other song at the next write.
@@ -85,8 +83,16 @@ TEST (StyleFileDamage, KeptAsideNamesSayWhatAndWhen)
     EXPECT_EQ (gw::stylefile::keepAsideName (juce::File ("/x/mine.txt"), when), "mine-unreadable-20261231-142507.txt");
 }
 
-// The reproducer: a folder where the lock file should be. The framework's lock reported it held.
-TEST (StyleFileDamage, ALockFileThatCannotBeOpenedStopsTheWriteUntilItGivesUp)
+/** The status line of a riding take, where the style file's troubles are told. */
+juce::String ridingStatus (GainwrightProcessor& p)
+{
+    p.status.store (4);
+    return p.getStatusText();
+}
+
+// The reproducer: a folder where the lock file should be. The framework's lock reported it held;
+// later the write gave up on the song after a few tries, so it never reached the file.
+TEST (StyleFileDamage, ALockFileThatCannotBeOpenedStopsTheWriteWhichLandsOnceItCan)
 {
     StyleFolder f;
     const auto lockPath = f.folder.getChildFile ("lock-in-the-way");
@@ -101,27 +107,81 @@ TEST (StyleFileDamage, ALockFileThatCannotBeOpenedStopsTheWriteUntilItGivesUp)
     GainwrightProcessor p;
     const auto learned = stats ({ { 0.5f, 1 } });
     publishPlanStyle (p, learned);
-    for (int attempt = 1; attempt < gw::stylefile::lockAttemptsAtMost; ++attempt)
+    for (int attempt = 1; attempt < gw::stylefile::failuresBeforeSaying; ++attempt)
     {
         tickWrite (p);
-        EXPECT_EQ (p.styleLockRetries.failuresInARow(), attempt);
-        EXPECT_TRUE (p.styleLockRetries.shouldTry (learned));
+        EXPECT_EQ (p.styleSaving.failuresInARow(), attempt);
+        EXPECT_EQ (ridingStatus (p), "Riding") << "not told of a lock that may free itself at once";
     }
-    tickWrite (p); // the last attempt gives up on these statistics
-    EXPECT_FALSE (p.styleLockRetries.shouldTry (learned));
+    tickWrite (p);
+    EXPECT_EQ (ridingStatus (p), "Riding - learned style not saved yet: the style file is in use, still trying");
+    for (int attempt = 0; attempt < 3 * gw::stylefile::failuresBeforeSaying; ++attempt)
+        tickWrite (p); // tried on and on, never given up
     EXPECT_EQ (f.style().loadFileAsString(), threeSongs); // never written without the lock
     EXPECT_FALSE (p.styleSnapshotValid);
 
-    // The lock comes back: statistics given up on stay so, new ones are written.
+    // The lock comes back: the same statistics land at the next try, and the status clears.
     ASSERT_TRUE (lockPath.deleteRecursively());
-    tickWrite (p);
-    EXPECT_EQ (f.style().loadFileAsString(), threeSongs);
-    const auto more = stats ({ { 0.5f, 2 } });
-    publishPlanStyle (p, more);
     tickWrite (p);
     EXPECT_TRUE (p.styleSnapshotValid);
     EXPECT_EQ (GainwrightProcessor::readStyleJson (f.style())["songs"].getDynamicObject()->getProperties().size(), 4);
-    EXPECT_TRUE (p.styleLockRetries.shouldTry (learned));
+    EXPECT_EQ (ridingStatus (p), "Riding");
+}
+
+// A style path that cannot be written was silent: the song never reached the file.
+TEST (StyleFileDamage, AStylePathThatCannotBeWrittenIsSaidAndTheSongLandsOnceItCan)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> block;
+    };
+    const Case cases[] = {
+        { "a folder with something in it",
+          [] (const juce::File& style) { ASSERT_TRUE (style.getChildFile ("inside").create().wasOk()); } },
+        { "a link to nowhere",
+          [] (const juce::File& style) {
+              ASSERT_TRUE (style.getSiblingFile ("gone").createSymbolicLink (style, true));
+              ASSERT_TRUE (style.isSymbolicLink());
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        StyleFolder f;
+        c.block (f.style());
+        GainwrightProcessor p;
+        publishPlanStyle (p, stats ({ { 0.5f, 1 } }));
+        for (int attempt = 0; attempt < gw::stylefile::failuresBeforeSaying; ++attempt)
+            tickWrite (p);
+        EXPECT_FALSE (p.styleSnapshotValid);
+        EXPECT_EQ (ridingStatus (p), "Riding - learned style not saved yet: the style file can't be written, still trying");
+        EXPECT_EQ (f.folder.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0) << "no temporary file left";
+
+        // Fixed by the user: the song lands at the next try.
+        if (f.style().isSymbolicLink())
+            ASSERT_TRUE (f.style().deleteFile());
+        else
+            ASSERT_TRUE (f.style().deleteRecursively());
+        tickWrite (p);
+        EXPECT_TRUE (p.styleSnapshotValid);
+        EXPECT_EQ (ridingStatus (p), "Riding");
+    }
+}
+
+TEST (StyleFileDamage, AWriteThroughALinkReplacesWhatItPointsToAndKeepsTheLink)
+{
+    StyleFolder f;
+    const auto real = f.folder.getChildFile ("elsewhere").getChildFile ("mine.json");
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_TRUE (real.replaceWithText (threeSongs));
+    ASSERT_TRUE (real.createSymbolicLink (f.style(), true));
+    GainwrightProcessor p;
+    publishPlanStyle (p, stats ({ { 0.5f, 1 } }));
+    tickWrite (p);
+    ASSERT_TRUE (p.styleSnapshotValid);
+    EXPECT_TRUE (f.style().isSymbolicLink());
+    EXPECT_EQ (GainwrightProcessor::readStyleJson (real)["songs"].getDynamicObject()->getProperties().size(), 4);
 }
 
 /** Another process holding the style file's POSIX record lock, as every writer takes it, for a
@@ -147,6 +207,16 @@ struct LockHolder
     }
     ~LockHolder() { process.kill(); }
 
+    /** Ends the holder and waits until its lock is free (the system frees it with the process). */
+    void release()
+    {
+        process.kill();
+        process.waitForProcessToFinish (-1);
+        const LockAt lockAt (lockPath);
+        while (! gw::stylefile::ScopedWriteLock().held())
+            juce::Thread::sleep (1);
+    }
+
     /** Milliseconds a write lock took to be had or given up, and whether it was held. */
     std::pair<juce::uint32, bool> timeTheWriteLock() const
     {
@@ -161,27 +231,29 @@ struct LockHolder
     bool holding = false;
 };
 
-TEST (StyleFileDamage, ALockHeldByAnotherProcessIsWaitedFor)
+// The reproducer: the write waited up to a second on the message thread, under the edit lock,
+// and then gave the song up.
+TEST (StyleFileDamage, ALockHeldByAnotherProcessIsNotWaitedForAndTheWriteLandsAfterIt)
 {
     StyleFolder f;
-    const LockHolder holder (f.folder, 0.3);
-    ASSERT_TRUE (holder.holding);
-    const auto [waited, held] = holder.timeTheWriteLock();
-    EXPECT_TRUE (held);
-    EXPECT_GE (waited, 150u); // had only once the holder let go
-}
-
-TEST (StyleFileDamage, ALockHeldOnAndOnIsGivenUpWithinASecond)
-{
-    // A writer stopped while it holds the lock must not freeze the host's message thread: the
-    // write fails (and is tried again later) instead.
-    StyleFolder f;
-    const LockHolder holder (f.folder, 30.0);
+    LockHolder holder (f.folder, 600.0);
     ASSERT_TRUE (holder.holding);
     const auto [waited, held] = holder.timeTheWriteLock();
     EXPECT_FALSE (held);
-    EXPECT_GE (waited, 900u);
-    EXPECT_LT (waited, 5000u);
+    EXPECT_LT (waited, 900u) << "a lock another process holds is tried, not waited for";
+
+    const LockAt lockAt (holder.lockPath);
+    f.writeStyle (threeSongs);
+    GainwrightProcessor p;
+    publishPlanStyle (p, stats ({ { 0.5f, 1 } }));
+    tickWrite (p);
+    EXPECT_FALSE (p.styleSnapshotValid);
+    EXPECT_EQ (f.style().loadFileAsString(), threeSongs);
+
+    holder.release();
+    tickWrite (p);
+    EXPECT_TRUE (p.styleSnapshotValid) << "the next try after the holder let go lands";
+    EXPECT_EQ (GainwrightProcessor::readStyleJson (f.style())["songs"].getDynamicObject()->getProperties().size(), 4);
 }
 
 TEST (StyleFileDamage, StaleTemporaryFilesAreRemovedAtTheNextWrite)
@@ -198,6 +270,14 @@ TEST (StyleFileDamage, StaleTemporaryFilesAreRemovedAtTheNextWrite)
         { "style_tempnotes.json", true, false },
         { "other_temp12.json", true, false },
         { "style_temp12.txt", true, false },
+        // hidden ones: of a text replace through a temporary file, killed in its second step
+        { ".style_tempdeadbeef_temp1a2b3c4d.json", true, true },
+        { ".style_tempcafe_tempbeef.json", false, false },
+        { ".style_temp5e6f.json", true, true },
+        { ".style.json.0123456789abcdef.tmp", true, true },
+        { "style.json.0123456789abcdef0123456789abcdef.tmp", true, true },
+        { ".style.json.notes.tmp", true, false },
+        { ".other.json.0123.tmp", true, false },
     };
     for (const auto& c : cases)
     {

@@ -4,6 +4,7 @@
 // tick's write driven by hand.
 
 #include "processor/PluginProcessor.h"
+#include "tests/support/PrivateStyleLock.h"
 #include "tests/support/TempUserFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,13 @@
 
 namespace gwstyle
 {
-/** A private HOME with the settings and style files inside it; restores nothing it did not set. */
+/** A private HOME with the settings and style files inside it, and the style lock of its own;
+    restores nothing it did not set. */
 struct StyleFolder : gwtest::TempUserFolder
 {
     StyleFolder() : TempUserFolder ("gw-style") {}
+
+    gwtest::PrivateStyleLock ownLock { folder.getChildFile ("locks").getChildFile ("style.lock") };
 
     juce::File style() const { return folder.getChildFile ("style.json"); }
     void writeStyle (const juce::String& json) const { ASSERT_TRUE (style().replaceWithText (json)); }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 namespace
@@ -33,11 +34,18 @@ bool waitFor (const juce::File& flag, int milliseconds)
 
 juce::String songName (const juce::String& prefix, int i) { return prefix + juce::String (i).paddedLeft ('0', 3); }
 
-/** Writes songs one after another through the tick's write, each with its own statistics. */
+/** Tries of one song's write, a millisecond apart, before the test calls it lost: far more than
+    the other writer's whole run needs on the slowest machine. */
+constexpr int triesAtMost = 600000;
+
+/** Writes songs one after another through the tick's write, each with its own statistics. A write
+    that finds the lock taken by the other process is tried again, as later ticks would, until it
+    lands; the number of tries is reported. */
 void writeSongs (const juce::String& prefix)
 {
     GainwrightProcessor p;
     const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    int retried = 0;
     for (int i = 0; i < songsPerProcess; ++i)
     {
         auto plan = std::make_shared<gw::Plan>();
@@ -46,9 +54,27 @@ void writeSongs (const juce::String& prefix)
         view->plan = plan;
         p.storeView (view);
         p.styleId = songName (prefix, i);
-        p.writeStyleIfChanged();
-        ASSERT_TRUE (p.styleSnapshotValid && p.styleSnapshot == plan->style) << "write " << i << " failed";
+        int tries = 0;
+        for (p.writeStyleIfChanged(); ! (p.styleSnapshotValid && p.styleSnapshot == plan->style); p.writeStyleIfChanged())
+        {
+            if (++tries >= triesAtMost)
+            {
+                ADD_FAILURE() << "write " << i << " did not land in " << tries << " tries";
+                return;
+            }
+            juce::Thread::sleep (1);
+        }
+        retried += tries;
     }
+    std::cout << prefix << ": " << retried << " writes found the lock taken and were tried again\n";
+}
+
+/** The count of a song's first pair; -1 when the song or the pair is missing or malformed. */
+int firstCount (const juce::var& song)
+{
+    if (! song.isArray() || song.size() < 1 || ! song[0].isArray() || song[0].size() < 2)
+        return -1;
+    return (int) song[0][1];
 }
 
 /** The second writer. It exists only in the child process the test below starts (which has the
@@ -107,7 +133,6 @@ TEST (StyleFileTwoProcesses, ConcurrentWritersLoseNoSong)
     for (const auto* prefix : { "parent", "helper" })
         for (int i = 0; i < songsPerProcess; ++i)
         {
-            const auto song = songs[juce::Identifier (songName (prefix, i))];
-            EXPECT_EQ ((int) song[0][1], i + 1) << prefix << i;
+            EXPECT_EQ (firstCount (songs[juce::Identifier (songName (prefix, i))]), i + 1) << prefix << i;
         }
 }

@@ -4,6 +4,7 @@
 #include "MapTestSupport.h"
 
 #include "ui/look/TextPainters.h"
+#include "tests/support/PlatformWordsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -187,12 +188,21 @@ TEST (MapFrame, TitleStatusAndLegendInBothThemes)
 
 TEST (MapFrame, FirstUseScreenWithoutATake)
 {
+    for (const auto& platform : gwtest::bothPlatforms())
+    {
+        const gw::ScopedPlatformWords words (platform.words);
+        MapRig rig;
+        EXPECT_TRUE (drewText (record (*rig.map).glyphs, platform.pick ("Play the part in Logic", "Play the part in Ardour"),
+                               13.0f, true))
+            << platform.name;
+    }
+
     MapRig rig;
     const auto drawn = record (*rig.map);
     EXPECT_TRUE (drewText (drawn.glyphs, "Balance the sound. Preserve the performance.", 15.0f, true));
     EXPECT_TRUE (drewText (drawn.glyphs, "Pick the Source", 13.0f, true));
     EXPECT_TRUE (drewText (drawn.glyphs, "Press Analyze", 13.0f, true));
-    EXPECT_TRUE (drewText (drawn.glyphs, "Play the part in Logic", 13.0f, true));
+    EXPECT_TRUE (drewText (drawn.glyphs, "Play the part in " + gw::platformWords().host, 13.0f, true));
     EXPECT_TRUE (drewText (drawn.glyphs, "Vocal, Bass, Guitar... at the top", 12.0f, false)) << "whole, not cut";
     EXPECT_TRUE (drewText (drawn.glyphs, "the blue button below", 12.0f, false));
     EXPECT_TRUE (drewText (drawn.glyphs, "press stop when it's done", 12.0f, false));
@@ -222,9 +232,21 @@ TEST (MapFrame, FirstUseCardsShareTheWidth)
 
 TEST (MapFrame, ListeningScreenCountsTheCapturedSeconds)
 {
-    EXPECT_EQ (TimelineView::listeningLine (0.0), "Play the whole part, or just the section you want to ride.");
-    EXPECT_EQ (TimelineView::listeningLine (62.5), "1:02.5 captured. Press stop in Logic when the part is done.");
+    for (const auto& platform : gwtest::bothPlatforms())
+    {
+        const gw::ScopedPlatformWords words (platform.words);
+        EXPECT_EQ (TimelineView::listeningLine (0.0), "Play the whole part, or just the section you want to ride.");
+        EXPECT_EQ (TimelineView::listeningLine (62.5),
+                   platform.pick ("1:02.5 captured. Press stop in Logic when the part is done.",
+                                  "1:02.5 captured. Press stop in Ardour when the part is done."));
+        MapRig rig;
+        rig.processor->status.store (1);
+        EXPECT_TRUE (drewText (record (*rig.map).glyphs,
+                               platform.pick ("Ready - press play in Logic", "Ready - press play in Ardour"), 24.0f, true))
+            << platform.name;
+    }
 
+    const gw::ScopedPlatformWords mac (gw::macWords());
     MapRig rig;
     auto& p = *rig.processor;
     p.status.store (1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using mapTest::MapRig;
@@ -16,6 +18,7 @@ constexpr float mainY = 120.0f;   // inside the main area (92 .. 174)
 constexpr float stripY = 187.0f;  // middle of the phrase strip (178 .. 196)
 const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
 const auto plain = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+const auto shift = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 
 /** One hop a pixel (x = 48 + hop; a main area 1024 px wide keeps the mapping exact), a take of
     700 hops with moves, phrases, a lock, a protect mark and a chorus where the tests press. */
@@ -108,6 +111,58 @@ TEST (MapGestures, DragAddsALockOrWithOptionAProtectMark)
     EXPECT_EQ (rig.processor->edits.protects[1].start, 500 * hop);
     EXPECT_EQ (rig.processor->edits.protects[1].end, 530 * hop);
     EXPECT_EQ (rig.processor->undoStack.size(), 2u) << "one undo step for each mark";
+}
+
+TEST (MapGestures, TheProtectGestureIsOptionOnMacOSAndShiftOrAltElsewhere)
+{
+    struct Case
+    {
+        juce::ModifierKeys mods;
+        bool protects;
+    };
+#if JUCE_MAC
+    const Case cases[] = { { plain, false }, { alt, true }, { shift, false } };
+#else
+    const Case cases[] = { { plain, false }, { alt, true }, { shift, true } };
+#endif
+    for (const auto& c : cases)
+    {
+        GestureRig rig;
+        rig.drag (GestureRig::xOf (500), mainY, GestureRig::xOf (530), c.mods);
+        EXPECT_EQ (rig.processor->edits.protects.size(), c.protects ? 2u : 1u) << c.mods.getRawFlags();
+        EXPECT_EQ (rig.processor->edits.locks.size(), c.protects ? 1u : 2u) << c.mods.getRawFlags();
+
+        // The same modifier opens a Protect mark with a click.
+        GestureRig clicked;
+        clicked.click (GestureRig::xOf (230), mainY, c.mods);
+        EXPECT_EQ (clicked.map->selectedProtect, c.protects ? 0 : -1) << c.mods.getRawFlags();
+    }
+}
+
+TEST (MapGestures, AJiggleOnTheLevelLabelsMarksNothing)
+{
+    for (const auto mods : { plain, alt, shift })
+    {
+        GestureRig rig;
+        const float labels = rig.map->mainArea.getX() - 20.0f;
+        rig.press (labels, mainY, mods);
+        rig.dragTo (labels + 1.0f, mainY, mods);
+        EXPECT_FALSE (rig.map->isDragging) << mods.getRawFlags();
+        rig.release (labels + 1.0f, mainY, mods);
+        EXPECT_EQ (rig.processor->edits.locks.size(), 1u) << mods.getRawFlags();
+        EXPECT_EQ (rig.processor->edits.protects.size(), 1u) << mods.getRawFlags();
+        EXPECT_TRUE (rig.processor->undoStack.empty()) << mods.getRawFlags();
+
+        // A real drag from there starts at the take's first hop shown.
+        GestureRig dragged;
+        dragged.drag (labels, mainY, GestureRig::xOf (40));
+        const auto& locks = dragged.processor->edits.locks;
+        ASSERT_EQ (locks.size(), 2u);
+        const auto made = std::find_if (locks.begin(), locks.end(), [] (const gw::LockRange& r) { return r.start != 120 * hop; });
+        ASSERT_NE (made, locks.end());
+        EXPECT_EQ (made->start, 0);
+        EXPECT_EQ (made->end, 40 * hop);
+    }
 }
 
 TEST (MapGestures, DragIsClampedToTheMainArea)

@@ -8,6 +8,7 @@
 #include "tests/support/PlainParameter.h"
 #include "ui/look/TextPainters.h"
 #include "ui/look/map/TakeLayers.h"
+#include "tests/support/PlatformWordsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,22 @@ TEST (MapTakeLayers, DragPreviewsSayWhatTheReleaseDoes)
     rig.map->isDragging = true;
     rig.map->dragStartX = 100.0f;
     rig.map->dragX = 400.0f;
-    EXPECT_TRUE (drewText (paintRecorded (rig, b), "release to lock (Option-drag protects)", 12.0f, true));
+    for (const auto& platform : gwtest::bothPlatforms())
+    {
+        const gw::ScopedPlatformWords words (platform.words);
+        const auto drawn = paintRecorded (rig, b);
+        EXPECT_TRUE (drewText (drawn, platform.pick ("release to lock (Option-drag protects)",
+                                                     "release to lock (Shift-drag protects)"),
+                               12.0f, true))
+            << platform.name;
+        const auto dot = juce::String::fromUTF8 ("  \xc2\xb7  ");
+        EXPECT_TRUE (drewText (drawn,
+                               "Click a move" + dot + "drag to lock" + dot
+                                   + platform.pick ("Option-drag", "Shift-drag") + " to protect" + dot
+                                   + "drag the phrase strip to mark a chorus" + dot + "wheel zooms",
+                               12.0f, false))
+            << platform.name << ": the hint line";
+    }
     rig.map->optionDrag = true;
     EXPECT_TRUE (drewText (paintRecorded (rig, b), "release to protect expression", 12.0f, true));
     rig.map->optionDrag = false;

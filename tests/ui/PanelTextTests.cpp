@@ -3,6 +3,7 @@
 
 #include "ui/editor/PanelTexts.h"
 #include "ui/review/PanelCanvas.h"
+#include "tests/support/PlatformWordsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +97,31 @@ TEST (StepLabels, StepThreeByStatusNoteAndCount)
     EXPECT_EQ (panelText::stepTwoLabel (riding), "Analyzed 1:23.3");
 }
 
+TEST (AnalyzeSentence, ByStatusInTheLinuxHostsWords)
+{
+    const gw::ScopedPlatformWords words (gw::linuxWords ("Ardour"));
+    const char* const sentences[] = {
+        "Press Analyze, then play the part in Ardour. Press stop when it's done.",
+        "Armed. Press play in Ardour; Gainwright starts listening as soon as Ardour plays.",
+        "Listening. Play the whole part (or the section you want), then press stop in Ardour.",
+    };
+    for (int status = 0; status < 3; ++status)
+    {
+        SentenceState s;
+        s.status = status;
+        EXPECT_EQ (panelText::analyzeSentence (s), sentences[status]) << status;
+    }
+    SentenceState blind;
+    blind.status = 4;
+    blind.statusText = "Riding";
+    blind.blindOn = true;
+    EXPECT_EQ (panelText::analyzeSentence (blind),
+               "Blind test: switch between X and Y while Ardour plays, then press This one is better.");
+}
+
 TEST (AnalyzeSentence, ByStatus)
 {
+    const gw::ScopedPlatformWords mac (gw::macWords());
     struct Case
     {
         int status;
@@ -125,6 +149,7 @@ TEST (AnalyzeSentence, ByStatus)
 
 TEST (AnalyzeSentence, WhileRidingTheFirstRuleThatAppliesWins)
 {
+    const gw::ScopedPlatformWords mac (gw::macWords());
     struct Case
     {
         const char* statusText;

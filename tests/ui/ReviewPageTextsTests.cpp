@@ -4,6 +4,7 @@
 
 #include "ui/look/TextPainters.h"
 #include "ui/review/PageTexts.h"
+#include "tests/support/PlatformWordsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -209,11 +210,23 @@ TEST (ReviewPageTexts, StyleRowsSummaryRoomAndFooter)
                            Room { 200.0f, 3, 1 }, Room { 150.0f, 2, 0 }, Room { 100.0f, 1, 0 } })
         EXPECT_EQ (pageText::styleRowsShown (c.resetTop, c.items), c.shown) << c.resetTop << " " << c.items;
 
-    EXPECT_TRUE (pageText::styleFooter (0, 127.0f, 293.0f).text.startsWith ("Every Keep, Reduce, Reject and Amount"));
-    EXPECT_TRUE (pageText::styleFooter (1, 155.0f, 293.0f).text.startsWith ("A kind changes once 5"));
-    const auto cramped = pageText::styleFooter (4, 239.0f, 293.0f);
-    EXPECT_TRUE (cramped.oneLine);
-    EXPECT_EQ (cramped.text, "Changes after 5 agreeing choices " + dot + " this Mac only");
+    for (const auto& platform : gwtest::bothPlatforms())
+    {
+        const gw::ScopedPlatformWords words (platform.words);
+        const juce::String where = platform.pick ("this Mac", "this computer");
+        EXPECT_EQ (pageText::styleFooter (0, 127.0f, 293.0f).text,
+                   "Every Keep, Reduce, Reject and Amount you set teaches it. Once 5 choices of a kind agree, new "
+                   "suggestions of that kind follow you. Kept on " + where + " only.");
+        EXPECT_EQ (pageText::styleFooter (1, 155.0f, 293.0f).text,
+                   "A kind changes once 5 of your choices agree. Keep, Reduce or Reject on a move overrules it there, "
+                   "and teaches it. Kept on " + where + " only.");
+        const auto cramped = pageText::styleFooter (4, 239.0f, 293.0f);
+        EXPECT_TRUE (cramped.oneLine);
+        EXPECT_EQ (cramped.text, "Changes after 5 agreeing choices " + dot + " " + where + " only");
+        EXPECT_EQ (pageText::nothingAnalyzed(),
+                   platform.pick ("Nothing analyzed yet.\n\nPick the Source in step 1, press Analyze and play the part in Logic.",
+                                  "Nothing analyzed yet.\n\nPick the Source in step 1, press Analyze and play the part in Ardour."));
+    }
 }
 
 TEST (ReviewPageTexts, LockProtectAndChorusWords)

@@ -550,7 +550,9 @@ TEST_F (StyleControls, ResetKeepsACopyEmptiesTheFileAndUndoRestoresTheBase)
     EXPECT_EQ (backup().loadFileAsString(), "{\"v\":1,\"songs\":{}}");
 }
 
-TEST_F (StyleControls, ResetWithoutTheFileLockLeavesTheFileAloneButTheTakeForgets)
+// The reproducer: with the lock out of reach the reset waited a second on the message thread,
+// left every song in the file, and the songs came back at the next reading of the file.
+TEST_F (StyleControls, ResetWithoutTheFileLockWaitsForTheFileAndTheSongsDoNotComeBack)
 {
     const juce::String old = anotherSong;
     ASSERT_TRUE (styleFile().replaceWithText (old));
@@ -561,11 +563,12 @@ TEST_F (StyleControls, ResetWithoutTheFileLockLeavesTheFileAloneButTheTakeForget
     const auto lockPath = rig.files.folder.getChildFile ("lock-in-the-way");
     ASSERT_TRUE (lockPath.createDirectory());
     const int before = rig.undoSteps();
-    struct LockAt
-    {
-        explicit LockAt (const juce::File& file) { gw::stylefile::useLockFile (file); }
-        ~LockAt() { gw::stylefile::useLockFile ({}); }
+    auto& p = *rig.processor;
+    const auto tick = [&p] {
+        const GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        p.writeStyleIfChanged();
     };
+    using LockAt = gwtest::PrivateStyleLock;
     {
         const LockAt lockAt (lockPath);
         {
@@ -573,15 +576,35 @@ TEST_F (StyleControls, ResetWithoutTheFileLockLeavesTheFileAloneButTheTakeForget
             ASSERT_FALSE (lock.held());
         }
         e.resetStyleClicked();
+
+        EXPECT_EQ (styleFile().loadFileAsString(), old) << "not emptied without the lock";
+        EXPECT_FALSE (backup().exists()) << "nor copied";
+        EXPECT_EQ (rig.edits().styleSongs, 0) << "the take forgets at once";
+        EXPECT_EQ (rig.edits().styleBase[0].count, 0);
+        EXPECT_EQ (rig.undoSteps(), before + 1);
+
+        learnFromTheFile();
+        EXPECT_EQ (rig.edits().styleSongs, 0) << "the songs still in the file do not come back";
+
+        for (int attempt = 1; attempt < gw::stylefile::failuresBeforeSaying; ++attempt)
+            tick();
+        ASSERT_EQ (p.status.load(), 4);
+        EXPECT_EQ (p.getStatusText(), "Riding - Reset what it learned not done yet: the style file is in use, still trying");
+        EXPECT_EQ (styleFile().loadFileAsString(), old);
     }
 
-    EXPECT_EQ (styleFile().loadFileAsString(), old) << "not emptied without the lock";
-    EXPECT_FALSE (backup().exists()) << "nor copied";
-    EXPECT_EQ (rig.edits().styleSongs, 0) << "as after a write that failed, the take forgets all the same";
-    EXPECT_EQ (rig.edits().styleBase[0].count, 0);
-    EXPECT_EQ (rig.undoSteps(), before + 1);
+    // The lock is back: the next tick does the reset, then writes this song into the emptied file.
+    tick();
+    EXPECT_EQ (backup().loadFileAsString(), old);
+    const auto songs = GainwrightProcessor::readStyleJson (styleFile())["songs"];
+    ASSERT_NE (songs.getDynamicObject(), nullptr);
+    EXPECT_FALSE (songs.getDynamicObject()->hasProperty ("another"));
+    EXPECT_EQ (p.getStatusText(), "Riding");
+    learnFromTheFile();
+    EXPECT_EQ (rig.edits().styleSongs, 0);
+
     e.undoClicked();
-    EXPECT_EQ (rig.edits().styleSongs, 1);
+    EXPECT_EQ (rig.edits().styleSongs, 1) << "Undo brings the take's base back, not the file";
 }
 
 TEST (StyleReset, TheFileOperationCase)

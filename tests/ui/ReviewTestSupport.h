@@ -6,6 +6,7 @@
 
 #include "tests/plugin/ListeningTestHarness.h"
 #include "tests/support/SungTake.h"
+#include "tests/support/PrivateStyleLock.h"
 #include "tests/support/TempUserFolder.h"
 #include "tests/support/ViewBuilder.h"
 #include "ui/editor/PluginEditor.h"
@@ -106,6 +107,7 @@ struct ReviewRig
     }
 
     gwtest::TempUserFolder files { "gw-review" }; // first, so it outlives the processor
+    gwtest::PrivateStyleLock styleLock { files.folder.getChildFile ("locks").getChildFile ("style.lock") };
     std::unique_ptr<GainwrightProcessor> processor;
     std::unique_ptr<GainwrightEditor> editor;
 };

@@ -337,6 +337,105 @@ TEST_F (Install, InstallRefusesWhatItCannotInstall)
     EXPECT_TRUE (server.requests().isEmpty());
 }
 
+TEST_F (Install, WhenTheBrowserDoesNotTakeThePageTheMessageSaysSoAndWhereItIs)
+{
+    fernwick::platform::recordInsteadOfOpening (true, false);
+    {
+        const juce::ScopedLock sl (updater->core->lock);
+        updater->core->cachedInfo = updatertest::answerFor ("1.9.0|");
+    }
+    updater->install();
+    ASSERT_TRUE (runMessagesUntil ([&] { return log.size() == 1; }, 3000));
+    fernwick::platform::recordInsteadOfOpening (true, true);
+    EXPECT_EQ (log.events[0]["message"].toString(),
+               "Gainwright 1.9.0 can't be installed from here yet, and your browser didn't open its page. It is at "
+                   + server.root() + "/plugins/gainwright.html.");
+    ASSERT_EQ (fernwick::platform::recordedRequests().size(), 1u);
+}
+
+TEST_F (Install, UpdateNowWhileACheckRunsIsCarriedOutOnTheChecksAnswer)
+{
+    const auto bytes = packageBytes (20000);
+    server.writeFile ("pkg.bin", bytes);
+    const auto offered = ", \"pkg\": {\"url\": \"" + server.url ("/files/pkg.bin") + "\", \"sha256\": \""
+                         + sha256Text (bytes) + "\", \"bytes\": " + juce::String (bytes.length()) + "}";
+    struct Case
+    {
+        const char* name;
+        juce::String feed;
+        juce::String finalType, finalMessage;
+    };
+    const Case cases[] = {
+        { "the check offers the package", updatertest::feedWith ("1.9.0", offered), "installerOpened", {} },
+        { "the check finds no newer version", updatertest::feedWith ("1.8.0"), "error",
+          "There is no newer version to install." },
+    };
+    const auto fetch = updater->fetchText;
+    for (const auto& c : cases)
+    {
+        server.writeFile ("updates.json", c.feed);
+        package().deleteFile();
+        log.events.clear();
+        // The answer known before the check offers the package, as a stored answer would.
+        offer ("/files/pkg.bin", sha256Text (bytes), bytes.length());
+
+        auto entered = std::make_shared<juce::WaitableEvent> (true);
+        auto gate = std::make_shared<juce::WaitableEvent> (true);
+        updater->fetchText = [entered, gate, fetch] (const juce::String& url)
+        {
+            entered->signal();
+            gate->wait (10000);
+            return fetch (url);
+        };
+        updater->runCheck();
+        ASSERT_TRUE (entered->wait (5000)) << c.name;
+
+        updater->install(); // Update now, while the check waits for the feed
+        EXPECT_FALSE (installing()) << c.name << ": nothing starts before the check's answer";
+        gate->signal();
+
+        const auto last = finalEvent();
+        ASSERT_EQ (last["type"].toString(), c.finalType) << c.name << ": " << juce::JSON::toString (last);
+        if (c.finalMessage.isNotEmpty())
+            EXPECT_EQ (last["message"].toString(), c.finalMessage) << c.name;
+        else
+            EXPECT_EQ (package().loadFileAsString(), bytes) << c.name;
+
+        // The check's own answer came first; a started job was announced before its progress.
+        ASSERT_GE (log.size(), 2u) << c.name;
+        EXPECT_EQ (log.type (0), "info") << c.name;
+        if (c.finalType == "installerOpened")
+        {
+            EXPECT_EQ (log.type (1), "progress") << c.name;
+            EXPECT_EQ ((double) log.events[1]["got"], 0.0) << c.name;
+        }
+    }
+}
+
+TEST (PlatformOpen, OnlyPlainWebAddressesGoToTheBrowser)
+{
+    const struct
+    {
+        const char* url;
+        bool plain;
+    } cases[] = {
+        { "https://fernwick.example/plugins/gainwright.html", true },
+        { "http://127.0.0.1:8123/plugins/gainwright.html", true },
+        { "https://fernwick.example/a?b=c&d=%20#top", true },
+        { "ftp://fernwick.example/", false },
+        { "file:///etc/passwd", false },
+        { "/usr/bin/xterm", false },
+        { "https://fernwick.example/\"; touch x; \"", false },
+        { "https://fernwick.example/$(touch x)", false },
+        { "https://fernwick.example/`touch x`", false },
+        { "https://fernwick.example/a\\b", false },
+        { "https://fernwick.example/a b", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (fernwick::platform::isPlainWebAddress (c.url), c.plain) << c.url;
+}
+
 TEST_F (Install, ASecondUpdateNowWhileOneRunsStartsNothingAndStopEndsIt)
 {
     const auto bytes = packageBytes (1024 * 1024);

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "updater/PlatformOpen.h"
+
 #include "tests/support/TempUserFolder.h"
 
 namespace updatertest
@@ -22,6 +24,8 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
     gwtest::TempUserFolder home ("gw-updater-tests");
+    // Tests never open a browser or an installer: the requests are only recorded.
+    fernwick::platform::recordInsteadOfOpening (true);
     juce::ScopedJuceInitialiser_GUI juce;
 
     const int probe = updatertest::runHttpsProbeIfAsked();

@@ -2,7 +2,10 @@
 
 #include "MessagePump.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace host
@@ -67,6 +70,15 @@ void BlockPlayer::runBlocks (BlockSource* in, BlockSink* out, std::int64_t start
 {
     std::atomic<bool> audioDone { false };
     std::atomic<bool> quit { false };
+    // The audio thread sleeps until its next block is due; quitting wakes it at once, and the end
+    // of the blocks wakes the message thread.
+    std::mutex pacing;
+    std::condition_variable wake;
+    const auto requestQuit = [&] {
+        const std::lock_guard<std::mutex> hold (pacing);
+        quit = true;
+        wake.notify_all();
+    };
     const double rate = playHead.getRate();
     // While stopped there is nothing to hurry: blocks come in real time, as a host sends them.
     const double speed = playing ? options.speed : 1.0;
@@ -89,24 +101,35 @@ void BlockPlayer::runBlocks (BlockSource* in, BlockSink* out, std::int64_t start
             if (speed > 0.0)
             {
                 const double due = std::min (stopBy, startMs + 1000.0 * (double) processed / rate / speed);
-                while (! quit.load() && nowMs() < due)
-                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                const double left = due - nowMs();
+                if (left > 0.0)
+                {
+                    std::unique_lock<std::mutex> hold (pacing);
+                    wake.wait_until (hold, std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli> (left),
+                                     [&] { return quit.load(); });
+                }
             }
             if (nowMs() >= stopBy)
                 break;
         }
         if (playing)
             position = start + processed;
+        const std::lock_guard<std::mutex> hold (pacing);
         audioDone = true;
+        wake.notify_all();
     });
 
+    // The message thread dispatches what is due about every millisecond and sleeps in between
+    // (waking at once when the blocks are done), rather than spinning through the millisecond.
     while (! audioDone.load())
     {
-        pumpMessages (1.0);
+        pumpMessages (0.0);
         if (onIdle)
             onIdle();
         if (done && done())
-            quit = true;
+            requestQuit();
+        std::unique_lock<std::mutex> hold (pacing);
+        wake.wait_for (hold, std::chrono::milliseconds (1), [&] { return audioDone.load(); });
     }
     audio.join();
     pumpMessages (0.0);

@@ -5,6 +5,8 @@
 
 #include "ui/editor/PluginEditor.h"
 
+#include "processor/PlatformWords.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +17,8 @@ const char* const updatesTitle = "UPDATES";
 
 std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
 {
+    const auto& words = gw::platformWords();
+    const auto& host = words.host;
     return {
         // 1
         { "WHAT GAINWRIGHT DOES",
@@ -32,12 +36,13 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
               { "1. Source",
                 "Pick what is on the track in step 1 at the top (Vocal, Bass, Guitar, Keys, Synth or General)." },
               { "2. Analyze",
-                "Press the blue Analyze button, then play the part (or a section) in Logic. Press stop when done." },
+                "Press the blue Analyze button, then play the part (or a section) in " + host
+                    + ". Press stop when done." },
               { "3. Look",
                 "The Performance map shows every move. Click a block to see why it was made." },
               { "4. Decide",
-                "Keep, Reduce or Reject any move, drag across the map to lock a region, Option-drag to protect "
-                "expression." },
+                "Keep, Reduce or Reject any move, drag across the map to lock a region, " + words.protectDrag
+                    + " to protect expression." },
               { "5. Compare",
                 "In the footer, switch Hearing between Matched A/B, Original and Ridden, or press Blind for an "
                 "eyes-off test." },
@@ -91,15 +96,15 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
                 "Locks a region so it is never touched." },
               { "Phrase strip",
                 "Drag along it to mark a chorus; click a chorus band to open it. See CHORUS MARKS." },
-              { "Option-drag",
+              { words.protectDrag,
                 "Protect expression: the notes in the region are kept as performed (no evening out between them), but "
-                "the phrase is still balanced against the rest of the take. Option-click the green mark to open it "
-                "and Unprotect. After you move or edit the audio and analyze again, each mark finds its own note; if "
-                "it can't be sure (the same sound in two places, or not found clearly), the mark turns amber, says "
-                "NEEDS REVIEW and is switched off until you check it." },
+                "the phrase is still balanced against the rest of the take. " + words.protectClick
+                    + " the green mark to open it and Unprotect. After you move or edit the audio and analyze again, "
+                      "each mark finds its own note; if it can't be sure (the same sound in two places, or not found "
+                      "clearly), the mark turns amber, says NEEDS REVIEW and is switched off until you check it." },
               { "Zoom",
                 "Mouse wheel zooms, Shift + wheel scrolls, double-click shows the whole part. Zoomed in, the map "
-                "follows the playhead while Logic plays." },
+                "follows the playhead while " + host + " plays." },
           } },
         // 5
         { "THIS TAKE",
@@ -128,7 +133,8 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
                 "move says 'Your style' and why. Keep (100 %), Reduce, Reject or the Amount slider overrule it for "
                 "one move, and teach it. Click the row for its page: Use my style switches it off without forgetting, "
                 "Reset what it learned forgets (Undo takes it back). A project keeps what it had learned when it was "
-                "analyzed, so it always opens with the same ride. Learned on this Mac only, never sent anywhere." },
+                "analyzed, so it always opens with the same ride. Learned on " + words.thisComputer
+                    + " only, never sent anywhere." },
           } },
         // 6
         { "CHORUS MARKS",
@@ -190,8 +196,7 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
           } },
         // 8
         { "KEYS",
-          "Click the Gainwright window first: Logic sends keys to a plug-in only while its window has focus. "
-          "Other keys still go to Logic.",
+          words.keysIntro,
           {
               { "Left / right arrow",
                 "Previous / next move in the review list." },
@@ -203,7 +208,7 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
                 "Hear without this move; press again to hear it back." },
               { "Esc",
                 "Back to This take; closes an open panel or the Guide first." },
-              { "Cmd-Z / Shift-Cmd-Z",
+              { words.undoKey + " / " + words.redoKey,
                 "Undo / Redo." },
           } },
         // 9
@@ -281,11 +286,12 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
           {},
           {
               { "Analyze",
-                "Arms, waits for Logic to play, listens (with the time), and builds the plan when you press stop. "
-                "Click it again while it waits or listens to stop. Afterwards it says Analyze again." },
+                "Arms, waits for " + host
+                    + " to play, listens (with the time), and builds the plan when you press stop. Click it again "
+                      "while it waits or listens to stop. Afterwards it says Analyze again." },
               { "Undo / Redo",
-                "Undo or redo your last change - a decision, an amount, a lock or Clear. Cmd-Z and Shift-Cmd-Z work "
-                "too." },
+                "Undo or redo your last change - a decision, an amount, a lock or Clear. " + words.undoKey + " and "
+                    + words.redoKey + " work too." },
               { "Review",
                 "All, Largest (the 10 biggest suggested moves, biggest first), Unsure (Gainwright's own confidence "
                 "under 60 %), Slips (level slips: off-mic, too close or a level jump) or Edited (moves you changed). "
@@ -301,9 +307,10 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
                 "moves (normal)." },
               { "Blind",
                 "An eyes-off test. X and Y are the ridden part and the level-matched original, in a random order. "
-                "Switch while Logic plays, press This one is better, and Gainwright says which one it was and keeps "
-                "the score; Next round picks a new order. While it runs, the map and the RIDE meter don't give the "
-                "answer away. Done goes back to Ridden." },
+                "Switch while " + host
+                    + " plays, press This one is better, and Gainwright says which one it was and keeps the score; "
+                      "Next round picks a new order. While it runs, the map and the RIDE meter don't give the answer "
+                      "away. Done goes back to Ridden." },
           } },
         // 16
         { "SOURCE",
@@ -331,7 +338,7 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
                 "If the audio is moved, trimmed or replaced, Gainwright stops riding and asks you to re-analyze. Your "
                 "Keep/Reduce/Reject decisions follow the words they belong to." },
               { "Sessions",
-                "The analysis, decisions, locks, look and window size are saved with the Logic session." },
+                "The analysis, decisions, locks, look and window size are saved with " + words.savedWith + "." },
               { "Resize",
                 "Drag the grip in the bottom-right corner to resize the window. It keeps its layout and never snaps." },
           } },
@@ -343,10 +350,7 @@ std::vector<gw::ui::GuideView::Section> GainwrightEditor::guideSections()
                 "Top left: opens Gainwright's page on the Fernwick web site. A small orange dot on it means a newer "
                 "version is out. To look now, right-click it or use Check for updates in the ... panel. Gainwright "
                 "looks by itself at most once a day and never sends anything about you or your music." },
-              { "Update bar",
-                "Appears at the bottom when an update is out. Update now downloads the signed installer, checks it, "
-                "and opens it in macOS Installer: nothing is installed until you click through it. Later hides the "
-                "bar; Skip this version stops offering it." },
+              { "Update bar", words.updateBar },
           } },
     };
 }

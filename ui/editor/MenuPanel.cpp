@@ -49,6 +49,8 @@ void GainwrightEditor::moreClicked()
     closePanels();
     if (wasOpen)
         return;
+    // The panel opens where the layout pass puts it now, not where the last pass left it.
+    layoutContent();
     menuPanel.setVisible (true);
     menuPanel.toFront (false);
 }

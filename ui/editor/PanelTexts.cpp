@@ -1,5 +1,6 @@
 #include "ui/editor/PanelTexts.h"
 
+#include "processor/PlatformWords.h"
 #include "ui/look/TextPainters.h"
 #include "ui/review/PanelCanvas.h"
 
@@ -16,6 +17,8 @@ bool ridingWithNote (int status, const juce::String& statusText)
 {
     return status == 4 && statusText != "Riding";
 }
+
+const juce::String& host() { return gw::platformWords().host; }
 } // namespace
 
 double listenedSeconds (const StepState& s)
@@ -69,9 +72,10 @@ juce::String analyzeSentence (const SentenceState& s)
 {
     switch (s.status)
     {
-        case 0: return "Press Analyze, then play the part in Logic. Press stop when it's done.";
-        case 1: return "Armed. Press play in Logic; Gainwright starts listening as soon as Logic plays.";
-        case 2: return "Listening. Play the whole part (or the section you want), then press stop in Logic.";
+        case 0: return "Press Analyze, then play the part in " + host() + ". Press stop when it's done.";
+        case 1:
+            return "Armed. Press play in " + host() + "; Gainwright starts listening as soon as " + host() + " plays.";
+        case 2: return "Listening. Play the whole part (or the section you want), then press stop in " + host() + ".";
         case 3: return "Building the plan from what it heard.";
         case 5:
         case 6: return s.statusText + ". Press Analyze again and play the part.";
@@ -83,7 +87,7 @@ juce::String analyzeSentence (const SentenceState& s)
     if (ridingWithNote (s.status, s.statusText))
         return s.statusText.replace ("Riding - ", "") + ".";
     if (s.blindOn)
-        return "Blind test: switch between X and Y while Logic plays, then press This one is better.";
+        return "Blind test: switch between X and Y while " + host() + " plays, then press This one is better.";
     if (s.auditionPos >= 0)
         return "Hearing the take without the selected move. Press Hear it back (H) to hear it again.";
     if (s.hearingMode == 2)

@@ -4,6 +4,8 @@
 #include "ui/editor/SettingsFile.h"
 #include "ui/editor/WindowScale.h"
 
+#include "processor/PlatformWords.h"
+
 #include <cmath>
 
 namespace
@@ -102,6 +104,7 @@ void GainwrightEditor::buildPanels()
 
 void GainwrightEditor::buildHeader()
 {
+    const auto& words = gw::platformWords();
     sourceButton.setName ("Source");
     setText (sourceButton, "icon", "src1");
     setFlag (sourceButton, "chevron");
@@ -127,7 +130,7 @@ void GainwrightEditor::buildHeader()
     presetName.onReturnKey = [this] { savePresetButton.triggerClick(); };
     savePresetButton.setName ("Save preset");
     savePresetButton.setTooltip ("Save the current knobs under this name. Your presets are shared by every "
-                                 "Gainwright on this Mac.");
+                                 "Gainwright on " + words.thisComputer + ".");
     savePresetButton.onClick = [this] { savePreset(); };
     presetsList.setName ("Your presets list");
     presetsList.setViewedComponent (&presetsListContent, false);
@@ -140,9 +143,9 @@ void GainwrightEditor::buildHeader()
 
     analyzeButton.setName ("Analyze");
     setFlag (analyzeButton, "big");
-    analyzeButton.setTooltip ("Analyze: press, then play the part in Logic. Gainwright waits for Logic to play, "
-                              "listens, and builds its plan when you press stop. Click it again while it waits or "
-                              "listens to stop. Press it any time to analyze again.");
+    analyzeButton.setTooltip ("Analyze: press, then play the part in " + words.host + ". Gainwright waits for "
+                              + words.host + " to play, listens, and builds its plan when you press stop. Click it "
+                              "again while it waits or listens to stop. Press it any time to analyze again.");
     analyzeButton.onClick = [this] {
         closePanels();
         processorRef.pressAnalyze();
@@ -289,6 +292,7 @@ void GainwrightEditor::buildMenuAndSourceList()
 
 void GainwrightEditor::buildReviewControls()
 {
+    const auto& words = gw::platformWords();
     // The move panel's controls start hidden; its placing shows the ones of the open page.
     struct Key
     {
@@ -423,8 +427,9 @@ void GainwrightEditor::buildReviewControls()
 
     setText (undoButton, "icon", "undo");
     setText (redoButton, "icon", "redo");
-    undoButton.setTooltip ("Undo your last change: a decision, an amount, a lock, a protect mark, or Clear (Cmd-Z)");
-    redoButton.setTooltip ("Redo the change you undid (Shift-Cmd-Z)");
+    undoButton.setTooltip ("Undo your last change: a decision, an amount, a lock, a protect mark, or Clear ("
+                           + words.undoKey + ")");
+    redoButton.setTooltip ("Redo the change you undid (" + words.redoKey + ")");
     contentSurface.addAndMakeVisible (undoButton);
     contentSurface.addAndMakeVisible (redoButton);
 

@@ -117,7 +117,8 @@ public:
     void savePreset();
 
     static const char* const tourTitle[5];
-    static const char* const tourText[5];
+    /** The tour's text of a step (0 to 4), in the platform's words. */
+    static juce::String tourText (int step);
 
     // ---- members, in declaration (and construction) order --------------------------------
     // blind test

@@ -247,7 +247,7 @@ void GainwrightEditor::pulseGlow()
 {
     if (timeline.glowMoves.empty())
         return;
-    timeline.glow = std::sin ((float) juce::Time::getMillisecondCounter() * 0.006f) * 0.5f + 0.5f;
+    timeline.glow = pollRules::glowLevel (juce::Time::getMillisecondCounter());
     timeline.repaint();
 }
 

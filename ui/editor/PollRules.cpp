@@ -54,6 +54,12 @@ float aimDeltaTarget (bool playing, float averageOutputDb, int aimMode)
 
 float easeAimDelta (float shown, float target) { return shown + (target - shown) * 0.5f; }
 
+float glowLevel (std::uint32_t milliseconds)
+{
+    const double phase = std::fmod ((double) milliseconds * 0.006, 2.0 * juce::MathConstants<double>::pi);
+    return (float) std::sin (phase) * 0.5f + 0.5f;
+}
+
 float fadeStep (float fade) { return fade < 1.0f ? std::min (1.0f, fade + 0.34f) : fade; }
 
 int fadeAlphaByte (float fade) { return juce::jlimit (0, 255, (int) std::lround (fade * 255.0f)); }

@@ -31,6 +31,11 @@ float aimDeltaTarget (bool playing, float averageOutputDb, int aimMode);
 /** One run of the needle: half the gap to the target. */
 float easeAimDelta (float shown, float target);
 
+/** The hover glow's level (0 .. 1) at a millisecond count: sin(t x 0.006) x 0.5 + 0.5, a pulse of
+    about 1.05 s. The phase is taken in double precision within one pulse, so the glow moves as
+    smoothly after days of uptime as after a second (a float count steps by up to 256 ms). */
+float glowLevel (std::uint32_t milliseconds);
+
 /** The move panel's fade after one run: +0.34 up to 1. */
 float fadeStep (float fade);
 /** The alpha byte of a fade. */

@@ -4,6 +4,7 @@
 #include "ui/editor/PresetFile.h"
 
 #include "processor/OutsideFiles.h"
+#include "processor/ReplaceFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,10 +132,14 @@ bool write (const juce::File& folder, const juce::String& name, const Preset& va
 {
     if (! folder.createDirectory().wasOk())
         return false;
-    // The framework's file writer: a temporary file beside the target ("<name>_temp<hex>" with
-    // the target's extension), a 16 KiB buffered stream, flushed and checked, then moved over the
-    // target; the temporary file is deleted whatever happened.
-    return elementOf (values)->writeTo (fileFor (folder, name));
+    // Through a hidden temporary file whose write is checked before it replaces the target, so
+    // a full disk leaves an existing preset as it was and lists no half-written one.
+    const auto target = fileFor (folder, name);
+    const auto text = documentText (values).toStdString();
+    if (! gw::files::replaceContent (target, text.data(), text.size()).wasOk())
+        return false;
+    gw::files::removeStaleTemporaries (target);
+    return true;
 }
 
 std::optional<Preset> read (const juce::File& file)

@@ -1,6 +1,7 @@
 #include "ui/editor/SettingsFile.h"
 
 #include "processor/OutsideFiles.h"
+#include "processor/ReplaceFile.h"
 
 namespace settingsFile
 {
@@ -40,6 +41,9 @@ bool switchTourOff (const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         return false;
     const auto json = juce::JSON::toString (settings, false);
-    return file.replaceWithText (json, false, false, "\r\n");
+    if (! gw::files::replaceText (file, json).wasOk())
+        return false;
+    gw::files::removeStaleTemporaries (file);
+    return true;
 }
 } // namespace settingsFile

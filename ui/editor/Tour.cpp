@@ -3,27 +3,38 @@
 #include "ui/editor/TourLayout.h"
 #include "ui/look/TextPainters.h"
 
+#include "processor/PlatformWords.h"
+
 #include <cmath>
 
 const char* const GainwrightEditor::tourTitle[5] = { "Source", "Analyze", "The map", "This take", "Hearing" };
 
-const char* const GainwrightEditor::tourText[5] = {
-    "Tell Gainwright what is on the track. It judges a vocal differently from a bass or a synth.",
-    "Press Analyze, then play the part in Logic and press stop. Gainwright listens to the whole part before it "
-    "moves anything.",
-    "Every move is a block: lifts above the line, cuts below. Click one to see why. Drag to lock, Option-drag to "
-    "protect, drag the phrase strip to mark a chorus.",
-    "The numbers for the whole take. Point at Largest move to see it on the map; the rows with an arrow open "
-    "their page.",
-    "Compare Ridden with Matched A/B (same loudness) or the Original. Blind hides which one you hear.",
-};
+juce::String GainwrightEditor::tourText (int step)
+{
+    const auto& words = gw::platformWords();
+    switch (juce::jlimit (0, 4, step))
+    {
+        case 0: return "Tell Gainwright what is on the track. It judges a vocal differently from a bass or a synth.";
+        case 1:
+            return "Press Analyze, then play the part in " + words.host + " and press stop. Gainwright listens to the "
+                   "whole part before it moves anything.";
+        case 2:
+            return "Every move is a block: lifts above the line, cuts below. Click one to see why. Drag to lock, "
+                   + words.protectDrag + " to protect, drag the phrase strip to mark a chorus.";
+        case 3:
+            return "The numbers for the whole take. Point at Largest move to see it on the map; the rows with an arrow "
+                   "open their page.";
+        default:
+            return "Compare Ridden with Matched A/B (same loudness) or the Original. Blind hides which one you hear.";
+    }
+}
 
 namespace
 {
 /** The step's text wrapped at `width` in the framework's default 13-point plain font. */
 juce::TextLayout tourTextLayout (int step, float width, juce::Colour colour)
 {
-    juce::AttributedString text (GainwrightEditor::tourText[juce::jlimit (0, 4, step)]);
+    juce::AttributedString text (GainwrightEditor::tourText (step));
     text.setFont (juce::Font (13.0f, juce::Font::plain));
     text.setColour (colour);
     text.setJustification (juce::Justification::left);

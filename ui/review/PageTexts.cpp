@@ -1,5 +1,6 @@
 #include "ui/review/PageTexts.h"
 
+#include "processor/PlatformWords.h"
 #include "ui/look/TextPainters.h"
 #include "ui/review/PanelCanvas.h"
 #include "ui/review/ReviewRules.h"
@@ -200,13 +201,13 @@ StyleFooter styleFooter (int shown, float y, float resetTop)
     const float y0 = resetTop - 26.0f;
     if (shown <= 0)
         return { "Every Keep, Reduce, Reject and Amount you set teaches it. Once 5 choices of a kind agree, new "
-                 "suggestions of that kind follow you. Kept on this Mac only.",
+                 "suggestions of that kind follow you. Kept on " + gw::platformWords().thisComputer + " only.",
                  false };
     if (y0 + 18.0f - y >= 76.0f)
         return { "A kind changes once 5 of your choices agree. Keep, Reduce or Reject on a move overrules it there, "
-                 "and teaches it. Kept on this Mac only.",
+                 "and teaches it. Kept on " + gw::platformWords().thisComputer + " only.",
                  false };
-    return { "Changes after 5 agreeing choices " + middleDot + " this Mac only", true };
+    return { "Changes after 5 agreeing choices " + middleDot + " " + gw::platformWords().thisComputer + " only", true };
 }
 
 // ---- the Lock, Protect and chorus pages -------------------------------------------------------------
@@ -265,7 +266,8 @@ juce::String chorusExplanation (bool aimSentence)
 
 juce::String nothingAnalyzed()
 {
-    return "Nothing analyzed yet.\n\nPick the Source in step 1, press Analyze and play the part in Logic.";
+    return "Nothing analyzed yet.\n\nPick the Source in step 1, press Analyze and play the part in "
+           + gw::platformWords().host + ".";
 }
 
 std::pair<juce::String, juce::String> splitValue (const juce::String& s, juce::juce_wchar at)

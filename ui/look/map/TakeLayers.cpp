@@ -6,6 +6,7 @@
 
 #include "engine/CurveReader.h"
 #include "processor/Parameters.h"
+#include "processor/PlatformWords.h"
 #include "ui/look/TextPainters.h"
 #include "ui/look/map/TimelineView.h"
 
@@ -303,9 +304,9 @@ private:
         auto strip = map.hintStrip;
         strip.removeFromLeft (map.hintInsetLeft);
         strip.removeFromRight (map.hintInsetRight);
-        static const auto hint = juce::String::fromUTF8 ("Click a move  \xc2\xb7  drag to lock  \xc2\xb7  Option-drag to "
-                                                         "protect  \xc2\xb7  drag the phrase strip to mark a chorus  "
-                                                         "\xc2\xb7  wheel zooms");
+        const auto dot = juce::String::fromUTF8 ("  \xc2\xb7  ");
+        const auto hint = "Click a move" + dot + "drag to lock" + dot + gw::platformWords().protectDrag + " to protect" + dot
+                          + "drag the phrase strip to mark a chorus" + dot + "wheel zooms";
         label (hint, strip, theme.colour (13), Just::centredLeft);
     }
 
@@ -792,8 +793,9 @@ private:
         g.fillRect (band);
         g.setColour (outline);
         g.drawRect (band, 1.0f);
-        label (option ? "release to protect expression" : "release to lock (Option-drag protects)", caption, outline,
-               Just::centred, true);
+        label (option ? juce::String ("release to protect expression")
+                      : "release to lock (" + gw::platformWords().protectDrag + " protects)",
+               caption, outline, Just::centred, true);
     }
 
     // 18 ------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "ui/look/map/TimelineView.h"
 
+#include "processor/PlatformWords.h"
 #include "ui/look/TextPainters.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ double TimelineView::capturedSeconds()
 juce::String TimelineView::listeningLine (double seconds)
 {
     if (seconds > 0.0)
-        return timeText (seconds) + " captured. Press stop in Logic when the part is done.";
+        return timeText (seconds) + " captured. Press stop in " + gw::platformWords().host + " when the part is done.";
     return "Play the whole part, or just the section you want to ride.";
 }
 
@@ -204,8 +205,8 @@ void TimelineView::paintListening (juce::Graphics& g, int status)
 {
     const float w = std::max ((float) getWidth() - 80.0f, 0.0f);
     const float yc = std::max ((float) getHeight() - 120.0f, 0.0f) / 2.0f + 60.0f;
-    text (g, status == 1 ? "Ready - press play in Logic" : "Listening...", { 40.0f, yc - 40.0f, w, 32.0f }, 24.0f,
-          theme->colour (27), juce::Justification::centred, true);
+    const auto title = status == 1 ? "Ready - press play in " + gw::platformWords().host : juce::String ("Listening...");
+    text (g, title, { 40.0f, yc - 40.0f, w, 32.0f }, 24.0f, theme->colour (27), juce::Justification::centred, true);
     text (g, listeningLine (capturedSeconds()), { 40.0f, yc + 6.0f, w, 24.0f }, 14.0f, theme->colour (5),
           juce::Justification::centred, false);
 }
@@ -257,7 +258,7 @@ void TimelineView::paintFirstUse (juce::Graphics& g)
     text (g, "Balance the sound. Preserve the performance.", { cx - 250.0f, cy - 50.0f, 500.0f, 22.0f }, 15.0f,
           theme->colour (5), juce::Justification::centred, true);
 
-    static const char* const titles[] = { "Pick the Source", "Press Analyze", "Play the part in Logic" };
+    const juce::String titles[] = { "Pick the Source", "Press Analyze", "Play the part in " + gw::platformWords().host };
     static const char* const subtitles[] = { "Vocal, Bass, Guitar... at the top", "the blue button below",
                                              "press stop when it's done" };
     const auto cards = firstUseCards ((float) getWidth(), (float) getHeight());

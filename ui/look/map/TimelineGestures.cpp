@@ -52,6 +52,16 @@ gw::LockRange TimelineView::snapChorus (std::int64_t s, std::int64_t e, const st
     return { s, e, false };
 }
 
+bool TimelineView::protectHeld (const juce::ModifierKeys& mods)
+{
+#if JUCE_MAC
+    return mods.isAltDown();
+#else
+    // Most Linux window managers take an Alt-drag for moving the window, so Shift protects too.
+    return mods.isAltDown() || mods.isShiftDown();
+#endif
+}
+
 void TimelineView::mouseMove (const juce::MouseEvent& e)
 {
     hoverX = overviewStrip.contains (e.position) ? -1.0f : (float) e.x;
@@ -66,9 +76,11 @@ void TimelineView::mouseExit (const juce::MouseEvent&)
 
 void TimelineView::mouseDown (const juce::MouseEvent& e)
 {
-    dragStartX = dragX = (float) e.x;
+    // A press on the level labels left of the map starts at its left edge, as a drag ends there:
+    // otherwise the slightest move would already drag from before the take's start.
+    dragStartX = dragX = juce::jlimit (mainArea.getX(), mainArea.getRight(), (float) e.x);
     isDragging = false;
-    optionDrag = e.mods.isAltDown();
+    optionDrag = protectHeld (e.mods);
 
     // The phrase strip is thin, so a press just above or below it still counts.
     const auto p = e.position;
@@ -197,7 +209,7 @@ void TimelineView::endClick (const View& view, const juce::MouseEvent& e)
 
     clearSelection();
     selectedLock = lastContaining (view.locks, p);
-    if (selectedLock < 0 && e.mods.isAltDown())
+    if (selectedLock < 0 && protectHeld (e.mods))
         selectedProtect = lastContaining (view.protects, p);
     if (selectedLock < 0 && selectedProtect < 0)
     {

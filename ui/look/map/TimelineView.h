@@ -39,6 +39,10 @@ public:
     static constexpr float dragThreshold = 10.0f;
 
     explicit TimelineView (GainwrightProcessor& processor);
+
+    /** Whether a press with these modifiers makes (or opens) a Protect mark: Option on macOS;
+        Alt or Shift elsewhere. */
+    static bool protectHeld (const juce::ModifierKeys& mods);
     ~TimelineView() override;
 
     // ---- members, in declaration order (the editor reads and writes the public state) -----
@@ -47,8 +51,8 @@ public:
     std::int64_t selectedStart = -1;   // start hop of the selected segment; -1 none
     std::int32_t selectedLock = -1;    // index into the View's locks; -1 none
     std::int32_t selectedProtect = -1; // index into the View's protects; -1 none
-    bool optionDrag = false;           // the current press had Option (Alt) held
-    bool phraseStripPress = false;     // the current press began on the phrase strip without Option
+    bool optionDrag = false;           // the current press held the protect modifier (protectHeld)
+    bool phraseStripPress = false;     // the current press began on the phrase strip without it
     std::int32_t selectedChorus = -1;  // chorus shown on the editor's chorus page; editor writes it
     /** Called with a chorus index when a chorus is clicked or marked. */
     std::function<void (int)> onChorusClicked;
