@@ -249,6 +249,7 @@ public:
     juce::String headerSignature;
     float stepsLeft = 360.0f;
     juce::String mapSignature;
+    std::int64_t mapPlayPosition = 0; // the play position of the map's last paint request
     int characterShown = -1;
     float cardMetersAtRepaint[3] { 1.0e9f, 1.0e9f, 1.0e9f };
     juce::String aimSignature;
