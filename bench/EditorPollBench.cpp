@@ -65,17 +65,17 @@ void BM_EditorPollPlaying (benchmark::State& state)
         window->timerCallback();
 
     juce::Image image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true, juce::SoftwareImageType());
+    // The window keeps the recorder; painting the window itself (not through its parent) passes it by.
     juce::RectangleList<int> region;
+    window->setCachedComponentImage (new RepaintRecorder (region));
     double paintedShare = 0.0;
     std::int64_t polls = 0;
     for (auto _ : state)
     {
         region.clear();
-        window->setCachedComponentImage (new RepaintRecorder (region));
         position += 1584; // 33 ms of play
         engine.playPosition.store (position);
         window->timerCallback();
-        window->setCachedComponentImage (nullptr);
 
         region.clipTo (window->getLocalBounds());
         if (! region.isEmpty())
@@ -91,6 +91,7 @@ void BM_EditorPollPlaying (benchmark::State& state)
         ++polls;
     }
     engine.playing.store (false);
+    window->setCachedComponentImage (nullptr);
     state.counters["width"] = window->getWidth();
     state.counters["height"] = window->getHeight();
     state.counters["paintedShare"] = polls > 0 ? paintedShare / (double) polls : 0.0;

@@ -1,7 +1,8 @@
 // processBlock at 48 kHz stereo in 512-sample blocks: idle (stopped), capturing and riding (one
 // region; with 200 Lock marks and 50 choruses; with 100,000 Lock marks; with 10,000 choruses), each
 // reported in ns per sample frame and per sample and channel, as a multiple of a plain copy of the
-// same buffer timed in the same run and, for the riding ones, as a multiple of real time. Beside them
+// same buffer timed in the same run, as a multiple of a SmoothedValue ramp of the same block timed
+// in the same run and, for the riding ones, as a multiple of real time. Beside them
 // the two references a user compares with: a plain copy and a JUCE SmoothedValue multiplicative
 // gain ramp, the simplest gain plug-in there is.
 
@@ -66,14 +67,38 @@ double copyNsPerSample (Rig& rig)
     return took.count() / ((double) repeats * blockSize);
 }
 
+// ns per sample frame of a JUCE SmoothedValue multiplicative ramp over the same block (as
+// BM_SmoothedValueRamp runs it), timed here too, so each result carries the ratio the targets name.
+double smoothedValueNsPerSample (Rig& rig)
+{
+    constexpr int repeats = 50000;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> gain (1.0f);
+    gain.reset (rate, 0.05);
+    bool up = true;
+    double took = 0.0;
+    for (int r = 0; r < repeats; ++r)
+    {
+        copyBlock (rig.buffer, rig.input);
+        const auto start = std::chrono::steady_clock::now();
+        gain.setTargetValue (up ? 2.0f : 0.5f);
+        gain.applyGain (rig.buffer, blockSize);
+        took += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize (rig.buffer.getWritePointer (0));
+        up = ! up;
+    }
+    return took / ((double) repeats * blockSize);
+}
+
 enum class Mode { idle, capturing, riding };
 
 // The take every riding benchmark plays: 300 s of moves in one region.
 constexpr std::int64_t takeHops = 30000;
 
-void report (benchmark::State& state, double processNs, double copyNs)
+void report (benchmark::State& state, double processNs, double copyNs, double smoothedNs = 0.0)
 {
     const double perFrame = processNs / ((double) state.iterations() * blockSize);
+    if (smoothedNs > 0.0)
+        state.counters["ratio_to_smoothed_value"] = perFrame / smoothedNs;
     state.counters["ns_per_sample"] = perFrame;
     state.counters["ns_per_sample_channel"] = perFrame / channels;
     state.counters["copy_ns_per_sample"] = copyNs;
@@ -94,6 +119,7 @@ void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {}
     if (mode == Mode::riding)
         gwtest::rideAlong (rig.proc, gwtest::ridingCurve (ride), { -24.0f, -10.0f, 480 * ride.hops });
     const double copyNs = copyNsPerSample (rig);
+    const double smoothedNs = smoothedValueNsPerSample (rig);
 
     std::int64_t blocks = 0;
     double processNs = 0.0;
@@ -115,7 +141,7 @@ void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {}
             state.ResumeTiming();
         }
     }
-    report (state, processNs, copyNs);
+    report (state, processNs, copyNs, smoothedNs);
 }
 
 void BM_ProcessBlockIdle (benchmark::State& s) { run (s, Mode::idle); }

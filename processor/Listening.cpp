@@ -137,6 +137,12 @@ void GainwrightProcessor::drainAnalysisFrames()
 
 void GainwrightProcessor::messageThreadTick()
 {
+    tickUnderLock();
+    noticeSavedStateChange();
+}
+
+void GainwrightProcessor::tickUnderLock()
+{
     const FairLock::Scoped lock (editLock);
 
     drainedFrames = 0;

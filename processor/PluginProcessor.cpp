@@ -38,6 +38,10 @@ GainwrightProcessor::GainwrightProcessor()
 
     edits.styleOn = true;
     styleId = juce::Uuid().toString();
+    {
+        const FairLock::Scoped lock (editLock);
+        takeStateAsHostsOwn();
+    }
 
     startTimer (33);
 }

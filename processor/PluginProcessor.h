@@ -221,6 +221,35 @@ public:
     /** Empties the style file for a reset not yet done; true when it is done. Caller holds editLock. */
     bool landStyleReset();
 
+    // ---- telling the host of changes to the saved state (SavedStateWatch.cpp) -----------
+    /** What the project saves besides the parameters (which the host follows itself), as far as
+        it tells one saved state from another. The take is known by its extent: every way it
+        changes outside a capture (Clear analysis, an undo that brings it back, a load) changes
+        that, and a capture is noticed by its own ending. */
+    struct SavedStateMark
+    {
+        gw::UserEdits edits;
+        std::size_t takeFrames = 0;
+        std::int64_t firstHop = 0, lastHop = 0;
+        double takeRate = 0.0;
+        std::int32_t takeHop = 0;
+        juce::String styleId, themeName, preset;
+        float scale = 1.0f;
+        std::int32_t planner = 0, reviewFilter = 0;
+        bool showSmall = false, cardCompact = false;
+
+        bool operator== (const SavedStateMark& o) const;
+    };
+
+    /** The state as it would be saved now; caller holds editLock. */
+    SavedStateMark savedStateMark() const;
+    /** The one place that tells the host the project changed (so it marks the session changed
+        and asks before closing): compares the saved state with what the host last had, and
+        announces a difference once. Runs at the end of every tick, on the message thread. */
+    void noticeSavedStateChange();
+    /** Takes the current state as the host's own (after the host loaded it); caller holds editLock. */
+    void takeStateAsHostsOwn();
+
     // ---- members, in declaration order --------------------------------------------------
     // parameters
     juce::AudioProcessorValueTreeState parameters;
@@ -296,7 +325,13 @@ public:
     std::int32_t lastSeenBlock = 0;
     std::int32_t noBlockTicks = 0;
 
+    // what the host last had of the saved state (editLock)
+    SavedStateMark hostHas;
+    bool captureSinceHostHad = false;
+
 private:
+    /** The tick's work on the take, the capture and the style file, under editLock. */
+    void tickUnderLock();
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
 

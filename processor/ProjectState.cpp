@@ -604,6 +604,8 @@ bool GainwrightProcessor::loadState (const void* data, int sizeInBytes)
     if (! restoreState (data, sizeInBytes))
         return false;
     rebuildNow();
+    // What the host just gave is what it has: no change to tell it of.
+    takeStateAsHostsOwn();
     return true;
 }
 

@@ -22,8 +22,9 @@ PACKAGES=(
     xvfb xauth evilwm libxtst6 xfonts-base
     # the LV2 smoke test: a real host under a JACK server with the dummy driver
     jalv jackd2 jack-tools jack-capture sox
-    # the window checks in jalv.gtk3 press keys and drag the pointer with xdotool
-    xdotool
+    # the window checks in real hosts press keys, click and drag the pointer (xdotool) and read
+    # the host window's size back (xwininfo)
+    xdotool x11-utils
     # the install check finds the installed LV2 the way hosts do; the LV2 description check reads
     # the bundle with lilv
     liblilv-dev lilv-utils

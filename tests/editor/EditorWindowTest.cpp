@@ -221,3 +221,60 @@ TEST_F (EditorWindow, RealClicksAndKeysReachTheEditor)
     EXPECT_FALSE (pressKey (juce::KeyPress ('q', {}, 'q')));
 }
 } // namespace
+
+namespace
+{
+/** What a format wrapper puts on the desktop: a component of its own holding the editor. */
+struct WrapperWindow : juce::Component
+{
+    explicit WrapperWindow (GainwrightEditor& e)
+    {
+        addAndMakeVisible (e);
+        setSize (e.getWidth(), e.getHeight());
+    }
+};
+
+TEST_F (EditorWindow, AfterAClickKeysThatReachTheWrapperWithNothingFocusedAreTheWindowsOwn)
+{
+    tourOff();
+    editor = open (p);
+    ASSERT_NE (editor, nullptr);
+    WrapperWindow wrapper (*editor);
+    wrapper.setTopLeftPosition (40, 40);
+    wrapper.addToDesktop (0);
+    wrapper.setVisible (true);
+    ASSERT_TRUE (runMessagesUntil ([&] { return editor->isShowing() && wrapper.getPeer() != nullptr; }));
+    runMessages (200);
+    auto* peer = wrapper.getPeer();
+
+    // Nothing focused and never clicked: the key is the host's.
+    juce::Component::unfocusAllComponents();
+    EXPECT_FALSE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey)));
+    EXPECT_LT (editor->timeline.selectedStart, 0);
+
+    // A click in the window, then the focus goes (as a host's window manager takes it back to
+    // the host's own window when the pointer comes back): the keys still are the window's.
+    pointer->moveTo (editor->timeline.getScreenBounds().getCentre() + juce::Point<int> (0, -140));
+    pointer->press();
+    pointer->release();
+    runMessages (60);
+    juce::Component::unfocusAllComponents();
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey)));
+    const auto move = editor->timeline.selectedStart;
+    ASSERT_GE (move, 0);
+    EXPECT_TRUE (editor->hasKeyboardFocus (true)) << "the key took the focus back";
+    juce::Component::unfocusAllComponents();
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('x', {}, 'x')));
+    EXPECT_TRUE (runMessagesUntil ([&] {
+        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        const auto it = p.edits.decisions.find (move);
+        return it != p.edits.decisions.end() && it->second == gw::decisionReject;
+    }));
+    // A key the window has no use for still goes on.
+    juce::Component::unfocusAllComponents();
+    EXPECT_FALSE (peer->handleKeyPress (juce::KeyPress ('q', {}, 'q')));
+
+    wrapper.removeChildComponent (editor.get());
+}
+} // namespace

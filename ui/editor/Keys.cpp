@@ -1,7 +1,9 @@
 // Keys and mouse. The window takes keys only while it has focus: the tour's own keys first, Esc
 // closing the innermost open thing, the review keys while riding, undo and redo anywhere; every
 // other key is left to the host. Every click inside the window closes the pop-ups when it lands
-// outside them, takes focus for the window and commits an open knob value box.
+// outside them, takes focus for the window and commits an open knob value box. After such a
+// click, keys that reach the host wrapper's component while nothing of ours has focus (the
+// pointer left the host's window and came back) are the window's too.
 
 #include "ui/editor/PluginEditor.h"
 
@@ -152,6 +154,7 @@ void GainwrightEditor::mouseDown (const juce::MouseEvent& e)
         closePanels();
 
     // 2. Keys reach the window only while it has focus.
+    strayKeys.clickedInside = true;
     if (! hasKeyboardFocus (true) && isShowing())
         grabKeyboardFocus();
 
@@ -162,4 +165,28 @@ void GainwrightEditor::mouseDown (const juce::MouseEvent& e)
     for (auto* slider : { &rideKnob, &preserveKnob, &rangeKnob, static_cast<juce::Slider*> (&outputKnob), &boostKnob,
                           &cutKnob, &silenceKnob, &amountSlider })
         slider->hideTextBox (false);
+}
+
+void GainwrightEditor::parentHierarchyChanged()
+{
+    // The host wrapper's component, when there is one, is where keys land that have no focused
+    // component to go to.
+    auto* top = getTopLevelComponent();
+    if (top == strayKeys.listenedTo.getComponent())
+        return;
+    if (auto* old = strayKeys.listenedTo.getComponent())
+        old->removeKeyListener (&strayKeys);
+    strayKeys.listenedTo = top != this ? top : nullptr;
+    if (auto* now = strayKeys.listenedTo.getComponent())
+        now->addKeyListener (&strayKeys);
+}
+
+bool GainwrightEditor::StrayKeys::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // A key that comes up from a focused component of ours was offered to the window already.
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (! clickedInside || ! editor.isShowing() || (focused != nullptr && within (focused, editor)))
+        return false;
+    editor.grabKeyboardFocus();
+    return editor.keyPressed (key);
 }

@@ -12,7 +12,10 @@ void GainwrightEditor::paintBackdrop (juce::Graphics& g)
 
     // The card that frames the map and the side panel; only light themes cast a shadow.
     const juce::Rectangle<float> card (14.0f, 64.0f, 1092.0f, 334.0f);
-    if (! theme.dark)
+    // The card's opaque fill covers the shadow everywhere but at its edges and rounded corners: a
+    // repaint inside (a playhead's columns over the map) skips the blur.
+    const bool onlyInsideTheCard = card.reduced (9.0f).contains (g.getClipBounds().toFloat());
+    if (! theme.dark && ! onlyInsideTheCard)
     {
         juce::Path shape;
         shape.addRectangle (card);

@@ -56,6 +56,8 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
 GainwrightEditor::~GainwrightEditor()
 {
     stopTimer();
+    if (auto* top = strayKeys.listenedTo.getComponent())
+        top->removeKeyListener (&strayKeys);
     endDragsUnderWay();
     clearMemberHandlers();
 

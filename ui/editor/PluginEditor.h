@@ -70,6 +70,7 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
 
     // ---- the window (Layout.cpp, ApplyTheme.cpp, Poll.cpp, Tour.cpp) ---------------------
     void layoutContent();
@@ -248,6 +249,7 @@ public:
     juce::String headerSignature;
     float stepsLeft = 360.0f;
     juce::String mapSignature;
+    std::int64_t mapPlayPosition = 0; // the play position of the map's last paint request
     int characterShown = -1;
     float cardMetersAtRepaint[3] { 1.0e9f, 1.0e9f, 1.0e9f };
     juce::String aimSignature;
@@ -412,6 +414,22 @@ public:
     /** Esc: closes the innermost open thing; false when nothing was open. */
     bool escapeChain();
     void deselect();
+
+    /** Keys that reach the host's window around ours while nothing in ours has focus (Keys.cpp).
+        An embedding host's window manager takes the focus back to the host's own window when
+        the pointer comes back into it, and the plug-in's window then loses its focused
+        component; X still hands it the keys while the pointer is over it, and they would go to
+        the host wrapper's component, which has no use for them. Once the user has clicked in
+        the window, such a key takes the focus back and is the window's own. */
+    struct StrayKeys : juce::KeyListener
+    {
+        explicit StrayKeys (GainwrightEditor& e) : editor (e) {}
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+        GainwrightEditor& editor;
+        juce::Component::SafePointer<juce::Component> listenedTo;
+        bool clickedInside = false;
+    };
+    StrayKeys strayKeys { *this };
 
 private:
     /** Closing the window (WindowTeardown.cpp): every slider drag under way ends as a release

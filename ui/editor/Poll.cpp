@@ -213,11 +213,21 @@ void GainwrightEditor::showMap (int status, const WindowSettings& settings)
     m.silenceDb = parameterValue (ids::silence);
 
     const auto signature = pollRules::mapSignature (m);
-    if (signature != mapSignature || status == 1 || status == 2)
-    {
-        mapSignature = signature;
+    const bool listeningNow = status == 1 || status == 2;
+    if (signature == mapSignature && ! listeningNow)
+        return;
+
+    // While the host plays only the play position changes: the playhead's columns are repainted.
+    auto shown = m;
+    shown.playPos = mapPlayPosition;
+    const bool onlyThePlayheadMoved = ! listeningNow && ! mapSignature.isEmpty() && pollRules::mapSignature (shown) == mapSignature;
+    mapSignature = signature;
+    const auto previous = mapPlayPosition;
+    mapPlayPosition = m.playPos;
+    if (onlyThePlayheadMoved)
+        timeline.repaintPlayhead (previous, m.playPos);
+    else
         timeline.repaint();
-    }
 }
 
 void GainwrightEditor::fadeMovePanel()

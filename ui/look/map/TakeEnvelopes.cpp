@@ -3,15 +3,18 @@
 
 #include "ui/look/map/TakeLayers.h"
 
+#include "engine/CurveReader.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace gw::ui::map
 {
 using Level = GainwrightProcessor::View::Level;
 
 Envelopes envelopesFor (const std::vector<Level>& levels, const gw::GainCurve* curve, std::int32_t hop,
-                        double viewStart, double viewEnd, int cols, float width)
+                        double viewStart, double viewEnd, int cols, float width, int fromCol, int toCol)
 {
     Envelopes e;
     cols = std::max (cols, 0);
@@ -19,25 +22,37 @@ Envelopes envelopesFor (const std::vector<Level>& levels, const gw::GainCurve* c
     e.after.assign ((size_t) cols + 1, -200.0f);
 
     const double span = std::max (viewEnd - viewStart, 1.0e-9);
-    const auto firstHop = (std::int64_t) std::floor (viewStart);
+    // Only the hops of the columns asked for, and of the columns before them whose values the
+    // zoomed-in fill below carries into them; every column of that range comes out as it would
+    // for the whole width.
+    const bool zoomedIn = (double) cols / span > 1.0;
+    const int carried = zoomedIn ? (int) std::ceil ((double) cols / span) : 0;
+    fromCol = std::max (0, fromCol - carried - 1);
+    toCol = std::min (cols, toCol);
+    const double fromHop = viewStart + (double) (fromCol - 1) / std::max ((double) width, 1.0e-9) * span;
+    const auto firstHop = (std::int64_t) std::floor (std::max (viewStart, fromHop));
     auto it = std::lower_bound (levels.begin(), levels.end(), firstHop,
                                 [] (const Level& l, std::int64_t h) { return l.hopIndex < h; });
-    std::size_t hint = 0;
+    std::optional<gw::CurveReader> reader;
+    if (curve != nullptr)
+        reader.emplace (*curve);
     for (; it != levels.end() && (double) it->hopIndex <= viewEnd; ++it)
     {
         const auto c = (int) (((double) it->hopIndex - viewStart) / span * (double) width);
+        if (c > toCol && c >= 0)
+            break;
         if (c < 0 || c > cols)
             continue;
         float g = 0.0f;
-        if (curve != nullptr)
-            g = curve->gainDbAt (it->hopIndex * (std::int64_t) hop + (std::int64_t) hop / 2, hint);
+        if (reader)
+            g = reader->gainDbAt (it->hopIndex * (std::int64_t) hop + (std::int64_t) hop / 2);
         e.before[(size_t) c] = std::max (e.before[(size_t) c], it->db);
         e.after[(size_t) c] = std::max (e.after[(size_t) c], it->db + g);
     }
 
     // Zoomed in past one hop a column, the columns between hops carry the last hop's values on,
     // so the envelope does not fall apart into spikes.
-    if ((double) cols / span > 1.0)
+    if (zoomedIn)
     {
         const int n = (int) std::ceil ((double) cols / span);
         int lastOwn = -1;

@@ -4,6 +4,7 @@
 
 #include "ui/look/map/TakeLayers.h"
 
+#include "engine/CurveReader.h"
 #include "processor/Parameters.h"
 #include "processor/PlatformWords.h"
 #include "ui/look/TextPainters.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <unordered_set>
 
@@ -38,15 +40,71 @@ juce::Path rectanglePath (juce::Rectangle<float> r)
     return p;
 }
 
+/** The part of [x0, x1] that can show in [left, right], a few pixels wider on either side so that
+    an outline drawn on the cut edges stays out of sight. */
+juce::Range<float> visiblePart (float x0, float x1, float left, float right)
+{
+    constexpr float margin = 4.0f;
+    return { std::max (x0, left - margin), std::max (std::max (x0, left - margin), std::min (x1, right + margin)) };
+}
+
+/** The dashes of a rectangle's outline as strokeDashed draws them (the path of Path::addRectangle:
+    up the left edge, along the top, down the right edge, back along the bottom, the pattern
+    running on around the corners), but only those that reach into [left, right]: a band
+    thousands of pixels wide zoomed in costs the dashes in view, not all of its perimeter. */
+void strokeDashedRectangle (juce::Graphics& g, juce::Rectangle<float> r, float on, float off, float width, float left,
+                            float right)
+{
+    const double x1 = r.getX(), y1 = r.getY(), x2 = r.getRight(), y2 = r.getBottom();
+    const double w = x2 - x1, h = y2 - y1, period = (double) on + (double) off;
+    if (r.getX() >= left - width && r.getRight() <= right + width)
+    {
+        strokeDashed (g, rectanglePath (r), on, off, width);
+        return;
+    }
+    const double reach = (double) width;
+    const double lo = (double) left - reach, hi = (double) right + reach;
+
+    juce::Path dashes;
+    // One edge, from distance `from` to `to` along the perimeter, mapped to a point by `at`;
+    // only the distances in [visibleFrom, visibleTo] can show.
+    const auto edge = [&] (double from, double to, double visibleFrom, double visibleTo, auto at) {
+        visibleFrom = std::max (visibleFrom, from);
+        visibleTo = std::min (visibleTo, to);
+        if (visibleFrom >= visibleTo)
+            return;
+        for (double d = std::floor (visibleFrom / period) * period; d < visibleTo; d += period)
+        {
+            const double a = std::max (d, from), b = std::min (d + (double) on, to);
+            if (a >= b)
+                continue;
+            const auto pa = at (a), pb = at (b);
+            dashes.startNewSubPath ((float) pa.x, (float) pa.y);
+            dashes.lineTo ((float) pb.x, (float) pb.y);
+        }
+    };
+    using P = juce::Point<double>;
+    if (x1 >= lo && x1 <= hi)
+        edge (0.0, h, 0.0, h, [&] (double d) { return P { x1, y2 - d }; });
+    edge (h, h + w, h + (lo - x1), h + (hi - x1), [&] (double d) { return P { x1 + (d - h), y1 }; });
+    if (x2 >= lo && x2 <= hi)
+        edge (h + w, 2.0 * h + w, h + w, 2.0 * h + w, [&] (double d) { return P { x2, y1 + (d - h - w) }; });
+    edge (2.0 * h + w, 2.0 * (h + w), 2.0 * h + w + (x2 - hi), 2.0 * h + w + (x2 - lo),
+          [&] (double d) { return P { x2 - (d - 2.0 * h - w), y2 }; });
+    g.strokePath (dashes, juce::PathStrokeType (width));
+}
+
 class TakePainter
 {
 public:
     TakePainter (juce::Graphics& g, const TimelineView& map, const View& view)
         : g (g), map (map), view (view), theme (*map.theme), plan (*view.plan), main (map.mainArea),
-          lane (map.gainLane), hop ((double) view.hop), scale (levelScaleFor (highestLevel (view))),
+          lane (map.gainLane), hop ((double) view.hop),
           gainScale (gainScaleFor (plan.segments))
     {
         TimelineView::takeExtent (view, first, last);
+        summary = &map.takeSummary (view, first, std::max (1.0, last - first), (int) map.overviewStrip.getWidth());
+        scale = levelScaleFor (summary->highestDb);
     }
 
     void paint()
@@ -84,9 +142,10 @@ private:
     const gw::Plan& plan;
     const juce::Rectangle<float> main, lane;
     const double hop;
-    const LevelScale scale;
+    LevelScale scale;
     const float gainScale;
     double first = 0.0, last = 1.0;
+    const TimelineView::TakeSummary* summary = nullptr;
 
     bool dark() const { return theme.dark; }
     float x (double h) const { return map.xOfHop (h); }
@@ -108,6 +167,31 @@ private:
         return { x0, main.getY(), x1 - x0, lane.getBottom() - main.getY() };
     }
 
+    /** The same band cut to what can show of it: zoomed in, a mark may run for millions of pixels. */
+    juce::Rectangle<float> visibleColumn (float x0, float x1) const
+    {
+        const auto part = visiblePart (x0, x1, main.getX(), main.getRight());
+        return column (part.getStart(), part.getEnd());
+    }
+
+    /** The columns [first, last] of an area starting at `left` with `cols` + 1 columns that a paint
+        clipped to part of the map can show, with a margin for strokes and joints: a playhead's
+        repaint builds a few columns of envelope and curve, not the whole width. */
+    std::pair<int, int> columnsInClip (float left, int cols) const
+    {
+        constexpr int margin = 6;
+        const auto clip = g.getClipBounds();
+        return { std::max (0, (int) std::floor ((float) clip.getX() - left) - margin),
+                 std::min (cols, (int) std::ceil ((float) clip.getRight() - left) + margin) };
+    }
+
+    bool outOfView (float x0, float x1) const { return x1 < main.getX() - 2.0f || x0 > main.getRight() + 2.0f; }
+
+    void dashedRectangle (juce::Rectangle<float> r, float on, float off, float width)
+    {
+        strokeDashedRectangle (g, r, on, off, width, main.getX(), main.getRight());
+    }
+
     // 2 -------------------------------------------------------------------------------------
     void overview()
     {
@@ -117,7 +201,7 @@ private:
         g.fillRoundedRectangle (strip, 4.0f);
 
         const int cols = (int) strip.getWidth();
-        const auto columns = overviewColumns (view.levels, first, span, cols);
+        const auto& columns = summary->overview;
         float top = -60.0f;
         for (const float v : columns)
             top = std::max (top, v);
@@ -269,13 +353,23 @@ private:
     // 9 -------------------------------------------------------------------------------------
     void analysisGaps()
     {
-        for (size_t i = 1; i < plan.played.size(); ++i)
+        // The gaps in view only: a take of scattered frames has one after every other frame.
+        const auto& played = plan.played;
+        const double fromHop = map.hopAt (main.getX() - 4.0f);
+        std::size_t i = (std::size_t) (std::partition_point (played.begin(), played.end(),
+                                                             [&] (const auto& r) { return (double) r.first < fromHop; })
+                                       - played.begin());
+        for (i = std::max<std::size_t> (i, 1); i < played.size(); ++i)
         {
-            const float x0 = x ((double) plan.played[i - 1].second);
-            const float x1 = std::max (x ((double) plan.played[i].first), x0 + 2.0f);
+            const float x0 = x ((double) played[i - 1].second);
+            if (x0 > main.getRight() + 2.0f)
+                break;
+            const float x1 = std::max (x ((double) played[i].first), x0 + 2.0f);
+            if (outOfView (x0, x1))
+                continue;
             const auto band = column (x0, x1);
             g.setColour (theme.colour (10, 0x1A));
-            g.fillRect (band);
+            g.fillRect (visibleColumn (x0, x1));
             g.setColour (theme.colour (10, 0x8C));
             g.fillRect (x0, band.getY(), 1.0f, band.getHeight());
             g.fillRect (x1, band.getY(), 1.0f, band.getHeight());
@@ -293,18 +387,23 @@ private:
             const auto& r = view.locks[i];
             const bool selected = (int) i == map.selectedLock;
             const auto band = column (xOfSample (r.start), xOfSample (r.end));
+            if (outOfView (band.getX(), band.getRight()))
+                continue;
+            const auto shown = visibleColumn (band.getX(), band.getRight());
             g.setColour (theme.colour (4, selected ? 0x42 : 0x24));
-            g.fillRect (band);
+            g.fillRect (shown);
             {
+                // The hatching keeps its place on the band; only the lines that cross the view are drawn.
                 juce::Graphics::ScopedSaveState keep (g);
-                g.reduceClipRegion (band.toNearestInt());
+                g.reduceClipRegion (shown.toNearestInt());
                 g.setColour (theme.colour (4, 0x2E));
-                for (float k = 0.0f; k < band.getWidth() + band.getHeight(); k += 10.0f)
-                    g.drawLine (band.getX() + k, band.getY(), band.getX() + k - band.getHeight(), band.getBottom(),
-                                1.0f);
+                const float height = band.getHeight();
+                const float end = std::min (band.getWidth() + height, shown.getRight() - band.getX() + height + 10.0f);
+                for (float k = std::max (0.0f, std::floor ((shown.getX() - band.getX()) / 10.0f) * 10.0f); k < end; k += 10.0f)
+                    g.drawLine (band.getX() + k, band.getY(), band.getX() + k - height, band.getBottom(), 1.0f);
             }
             g.setColour (theme.colour (4));
-            g.drawRect (band, selected ? 1.5f : 1.0f);
+            g.drawRect (shown, selected ? 1.5f : 1.0f);
             label ("LOCKED", { band.getX(), main.getY() + 3.0f, band.getWidth(), 16.0f }, theme.colour (5),
                    Just::centred, true);
         }
@@ -319,14 +418,17 @@ private:
             const bool selected = (int) i == map.selectedProtect;
             const int base = r.review ? 24 : 21;
             const auto band = column (xOfSample (r.start), xOfSample (r.end));
+            if (outOfView (band.getX(), band.getRight()))
+                continue;
+            const auto shown = visibleColumn (band.getX(), band.getRight());
             g.setColour (theme.colour (base, selected ? 0x33 : (r.review ? 0x0F : 0x1A)));
-            g.fillRect (band);
+            g.fillRect (shown);
             g.setColour (theme.colour (base, 0xCC));
             const float width = selected ? 1.5f : 1.0f;
             if (r.review)
-                strokeDashed (g, rectanglePath (band), 5.0f, 4.0f, width);
+                dashedRectangle (band, 5.0f, 4.0f, width);
             else
-                g.drawRect (band, width);
+                g.drawRect (shown, width);
             label (r.review ? "NEEDS REVIEW" : "PROTECTED", { band.getX(), main.getY() + 3.0f, band.getWidth(), 16.0f },
                    theme.colour (base), Just::centred, true);
         }
@@ -402,14 +504,17 @@ private:
     void envelopes()
     {
         const int cols = (int) main.getWidth();
+        const auto [c0, c1] = columnsInClip (main.getX(), cols);
+        if (c0 > c1)
+            return;
         const auto e = envelopesFor (view.levels, view.curve.get(), view.hop, map.viewStart, map.viewEnd, cols,
-                                     main.getWidth());
+                                     main.getWidth(), c0, c1);
         const float bottom = main.getBottom();
 
         juce::Path shapes, edges, after;
         bool inRun = false, inAfter = false;
         int runEnd = 0;
-        for (int c = 0; c <= cols; ++c)
+        for (int c = c0; c <= c1; ++c)
         {
             const float cx = main.getX() + (float) c;
             const float v = e.before[(size_t) c];
@@ -505,6 +610,10 @@ private:
             bars.push_back (moveBar (x0, x1, zero, laneY (s.decision == 2 ? s.suggestedDb : s.appliedDb)));
         }
 
+        // A paint of part of the map draws the bars it can show; the value labels of the others are
+        // still placed, because each label keeps clear of the ones placed before it.
+        const auto clip = g.getClipBounds().toFloat();
+        constexpr float reach = 8.0f; // outlines, glows and markers around a bar
         for (size_t i = 0; i < drawn.size(); ++i)
         {
             const auto& s = *drawn[i].segment;
@@ -513,13 +622,19 @@ private:
             const auto dim = moveDimFor (s, filter, showSmall, listStarts.count (s.start) > 0);
             const bool move = gw::isMove (s);
             const bool lift = s.suggestedDb >= 0.0f;
+            if (x1 + reach < clip.getX() || x0 - reach > clip.getRight())
+            {
+                if (s.decision != 2 && move && dim.inList && x1 - x0 >= 10.0f && std::abs (s.appliedDb) >= 0.2f)
+                    valueLabel (s, bar, bars, labels, lift, clip);
+                continue;
+            }
             const auto colour = theme.colour (move ? (lift ? 6 : 8) : 5);
             const bool selected = s.start == map.selectedStart;
 
             if (selected)
             {
                 g.setColour (theme.colour (5, 0x1A));
-                g.fillRect (column (x0, x1));
+                g.fillRect (visibleColumn (x0, x1));
                 g.setColour (theme.colour (5, 0x73));
                 g.fillRect ((float) (int) x0, main.getY(), 1.0f, lane.getBottom() - main.getY());
                 g.fillRect ((float) (int) x1, main.getY(), 1.0f, lane.getBottom() - main.getY());
@@ -530,7 +645,7 @@ private:
             if (s.decision == 2)
             {
                 g.setColour (theme.colour (4, alphaOf (dim.dim * 0.7f)));
-                strokeDashed (g, rectanglePath (bar), 3.0f, 3.0f, 1.0f);
+                dashedRectangle (bar, 3.0f, 3.0f, 1.0f);
                 if (selected)
                     selectionOutline (bar);
                 continue;
@@ -548,9 +663,9 @@ private:
             if (listed (map.similarMoves, s.start))
             {
                 g.setColour (theme.colour (7, 0x1F));
-                g.fillRect (column (x0, x1));
+                g.fillRect (visibleColumn (x0, x1));
                 g.setColour (theme.colour (7));
-                strokeDashed (g, rectanglePath (bar.expanded (3.0f)), 4.0f, 3.0f, 1.6f);
+                dashedRectangle (bar.expanded (3.0f), 4.0f, 3.0f, 1.6f);
             }
             if (listed (map.glowMoves, s.start))
             {
@@ -558,7 +673,7 @@ private:
                 g.drawRoundedRectangle (bar.expanded (3.0f, 4.0f), 4.0f, 2.0f);
             }
             if (move && dim.inList && x1 - x0 >= 10.0f && std::abs (s.appliedDb) >= 0.2f)
-                valueLabel (s, bar, bars, labels, lift);
+                valueLabel (s, bar, bars, labels, lift, clip);
         }
     }
 
@@ -601,17 +716,30 @@ private:
     }
 
     void valueLabel (const gw::Segment& s, juce::Rectangle<float> bar, const std::vector<juce::Rectangle<float>>& bars,
-                     LabelLanes& labels, bool lift)
+                     LabelLanes& labels, bool lift, juce::Rectangle<float> clip)
     {
         const auto value = moveValueLabel (s.appliedDb);
-        const float w = textWidth (value, 12.0f, true) + 6.0f;
+        const float w = labelWidth (value) + 6.0f;
         const float left = bar.getCentreX() - w / 2.0f;
         const bool above = s.appliedDb >= 0.0f;
         const juce::Rectangle<float> box { left, above ? bar.getY() - 15.0f : bar.getBottom() + 1.0f, w, 14.0f };
         if (! valueLabelClearOfBars (box, bars) || ! labels.place (above, left, left + w))
             return;
-        label (value, box, theme.colour (lift ? 19 : 20), Just::centred, true);
+        if (box.getRight() + 2.0f >= clip.getX() && box.getX() - 2.0f <= clip.getRight())
+            label (value, box, theme.colour (lift ? 19 : 20), Just::centred, true);
     }
+
+    /** The width of a bold 12 px value label; the few distinct values of a take are measured once a paint. */
+    float labelWidth (const juce::String& value)
+    {
+        const auto known = labelWidths.find (value);
+        if (known != labelWidths.end())
+            return known->second;
+        const float w = textWidth (value, 12.0f, true);
+        labelWidths.emplace (value, w);
+        return w;
+    }
+    std::map<juce::String, float> labelWidths;
 
     // 16 ------------------------------------------------------------------------------------
     void gainCurve()
@@ -619,15 +747,16 @@ private:
         if (view.curve == nullptr)
             return;
         juce::Path line;
-        std::size_t hint = 0;
+        gw::CurveReader reader (*view.curve);
         const int cols = (int) lane.getWidth();
         const double span = map.viewEnd - map.viewStart;
-        for (int b = 0; b <= cols; ++b)
+        const auto [b0, b1] = columnsInClip (lane.getX(), cols);
+        for (int b = b0; b <= b1; ++b)
         {
             const float px = lane.getX() + (float) b;
             const double h = map.viewStart + (double) (px - main.getX()) / std::max ((double) main.getWidth(), 1.0) * span;
-            const float gv = view.curve->gainDbAt ((std::int64_t) (h * hop), hint);
-            if (b == 0)
+            const float gv = reader.gainDbAt ((std::int64_t) (h * hop));
+            if (b == b0)
                 line.startNewSubPath (px, laneY (gv));
             else
                 line.lineTo (px, laneY (gv));

@@ -115,9 +115,11 @@ struct Envelopes
 /** The envelopes of hops [viewStart, viewEnd] of `levels` over `cols` columns of a main area
     of `width` px (the curve, when given, adds the ride at each hop's middle sample); columns
     between hops are filled from the last measured column while more than one column falls on
-    a hop. */
+    a hop. With fromCol and toCol only those columns are filled in (a paint of part of the map);
+    they hold what they hold for the whole width, the others may stay at -200. */
 Envelopes envelopesFor (const std::vector<GainwrightProcessor::View::Level>& levels, const gw::GainCurve* curve,
-                        std::int32_t hop, double viewStart, double viewEnd, int cols, float width);
+                        std::int32_t hop, double viewStart, double viewEnd, int cols, float width, int fromCol = 0,
+                        int toCol = 1 << 30);
 
 /** The overview strip's envelope: the loudest level per column of the whole take. */
 std::vector<float> overviewColumns (const std::vector<GainwrightProcessor::View::Level>& levels, double first,

@@ -98,6 +98,11 @@ public:
     /** Re-centres the visible range on the take position under x of the overview strip. */
     void centreViewAt (float x);
 
+    /** Repaints only where the playhead was drawn at the play position `from` (samples) and where
+        it goes at `to`: its line and marker over the map and its tick in the overview strip. While
+        the host plays that is all that changes from one poll to the next. */
+    void repaintPlayhead (std::int64_t from, std::int64_t to);
+
     // ---- juce::Component ------------------------------------------------------------------
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -168,7 +173,24 @@ public:
     /** Component x of hop h. */
     float xOfHop (double h) const;
 
+    /** What the paint keeps of the View it last painted: the whole take's loudest level and the
+        overview strip's columns, which only a new View or another width changes. A repaint of a
+        playhead's columns would otherwise walk every level of the take twice. */
+    struct TakeSummary
+    {
+        std::weak_ptr<const View> of;
+        double first = 0.0, span = 0.0;
+        int cols = -1;
+        float highestDb = -120.0f;
+        std::vector<float> overview;
+    };
+    /** The summary of `view` (the processor's current View when it is that one) for an overview of
+        `cols` columns from hop `first` over `span` hops. */
+    const TakeSummary& takeSummary (const View& view, double first, double span, int cols) const;
+
 private:
+    mutable TakeSummary summary;
+
     /** Sets the visible range to the whole take with its small margin. */
     void applyFitAll (const View& view);
     void clearSelection();

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Edits made in the plug-in's own window in Ardour 7 (its GUI, on the caller's X display, which
+# scripts/with-xvfb.sh gives; JACK's dummy driver) reach the session: Ardour marks the session
+# changed, and its own save keeps them.
+#
+#   ardour_window_edits.sh LV2-BUNDLE VST3-BUNDLE GAINWRIGHT-HOST MAKE-EXAMPLE-TAKE.py [SHOT.png]
+#
+# 1. A headless session holds the LV2 (track Stereo) and the VST3 (track StereoVST3), both given
+#    a project analysed by `gainwright-host ride --state-out`, and reopens with both windows open.
+# 2. Ardour opens it unchanged (its title has no "*"). In each plug-in window in turn: a click
+#    takes the keys, the pointer leaves the window and comes back, Right selects the first move
+#    and X rejects it. After each, the title of
+#    Ardour's window must carry the "*" of a changed session.
+# 3. Ctrl+S in Ardour's editor saves it; the saved session holds a rejected move in both.
+set -euo pipefail
+
+lv2="$(cd "$1" && pwd)"
+vst3="$(cd "$2" && pwd)"
+host="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
+take_script="$4"
+shot="${5:-}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+py=/usr/bin/python3
+screen="$here/x11_screen.py"
+
+[ -n "${DISPLAY:-}" ] || { echo "no X display: run through scripts/with-xvfb.sh"; exit 1; }
+for tool in jackd jack_lsp ardour ardour7-lua xdotool; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
+done
+
+session_name=ardourwin
+log_skip='ALSA lib\|^$'
+source "$here/jack_session.sh"
+export LV2_PATH="$work/lv2" VST3_PATH="$work/home/.vst3"
+export GW_WORK="$work" GW_URI="https://fernwick.audio/plugins/gainwright"
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+mkdir -p "$HOME/.vst3" "$LV2_PATH"
+cp -r "$lv2" "$LV2_PATH/"
+cp -r "$vst3" "$HOME/.vst3/"
+# The windows should show the project, not the tour over it.
+printf '{"tourOff": true}\r\n' > "$GW_SETTINGS_FILE"
+
+# Ardour takes its VST3 scanner's cache as current only when it is newer than the bundle.
+find "$HOME/.vst3" -exec touch -d '1 hour ago' {} +
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/$(basename "$vst3")" >"$work/scan.log" 2>&1 \
+    || fail "Ardour's VST3 scanner refused the bundle"
+# Ardour's first start asks nothing (the .a7 marker) and connects to the running JACK server by
+# itself (an active JACK engine state and try-autostart-engine).
+mkdir -p "$XDG_CONFIG_HOME/ardour7"
+touch "$XDG_CONFIG_HOME/ardour7/.a7"
+cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="discover-plugins-on-start" value="1"/>
+    <Option name="use-vst3" value="1"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="JACK" driver="Dummy" device="Default" input-device="" output-device="" sample-rate="48000"
+               buffer-size="512" n-periods="2" input-latency="0" output-latency="0" input-channels="0"
+               output-channels="0" active="1" lm-input="" lm-output="" use-buffered-io="0" midi-option="None"
+               lru="1700000000">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+CONFIG
+GW_VST3_ID="$(grep -ho 'uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | head -1 | cut -d'"' -f2)"
+[ -n "$GW_VST3_ID" ] || fail "no VST3 in Ardour's scanner cache"
+export GW_VST3_ID
+
+# 1. The session, its analysed project and its open windows.
+"$py" "$take_script" "$work/take.wav" >/dev/null
+"$host" ride "$work/take.wav" "$work/ridden.wav" --state-out "$work/project.state" --speed 0 >"$work/ride.log" 2>&1 \
+    || fail "gainwright-host ride failed"
+# Made on the JACK server Ardour reopens it on, so that it has no change of devices to report.
+start_jack
+timeout 240 ardour7-lua -X "$here/ardour/plugin_session.lua" >"$work/make.log" 2>&1 || fail "Ardour could not make the session"
+grep -q '^NO-VST3' "$work/make.log" && fail "Ardour did not find the VST3"
+session="$work/sess/sess.ardour"
+"$py" "$here/ardour/session_tool.py" inject "$session" "$work/project.state"
+"$py" "$here/ardour/saved_edits.py" open-windows "$session"
+"$py" "$here/ardour/saved_edits.py" decisions "$session" | tee "$work/before.txt"
+
+ardour "$session" >"$work/ardour.log" 2>&1 &
+pids+=($!)
+
+title() { xdotool getwindowname "$main" 2>/dev/null; }
+for _ in $(seq 1 1200); do xdotool search --name '^\*?sess - Ardour$' >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool search --name '^\*?sess - Ardour$' >/dev/null 2>&1 || { xwininfo -root -tree | grep '"' | head; python3 "$screen" shot "$work/../ardour-fail.png"; fail "Ardour did not open the session"; }
+main="$(xdotool search --name '^\*?sess - Ardour$' | head -1)"
+wait_for 60 "the plug-in windows did not open" sh -c "[ \$(python3 '$screen' find 1120 700 | wc -l) -ge 2 ]"
+sleep 3
+[ -n "$shot" ] && python3 "$screen" shot "$shot"
+
+# 2. Each window's edit marks the session changed; Ctrl+S in the editor saves it again.
+changed() { title | grep -q '^\*'; }
+edit_in() { # window title
+    local w
+    w="$(xdotool search --name "^$1" | head -1)"
+    [ -n "$w" ] || fail "no window \"$1\""
+    xdotool windowraise "$w"
+    # A click on the status line below the map (it does nothing but take the keys); the pointer
+    # leaves for the bare screen and comes back without a click; then the first move and its
+    # rejection.
+    xdotool mousemove --window "$w" 509 656 click 1
+    sleep 0.5
+    xdotool mousemove 5 995
+    sleep 0.5
+    xdotool mousemove --window "$w" 509 400
+    sleep 0.5
+    xdotool key Right
+    sleep 0.3
+    xdotool key x
+}
+save_in_editor() {
+    xdotool windowraise "$main"
+    xdotool mousemove --window "$main" 600 20 click 1
+    xdotool key ctrl+s
+    for _ in $(seq 1 100); do changed || return 0; sleep 0.1; done
+    fail "Ctrl+S did not save the session ($(title))"
+}
+# Now and then Ardour takes the session as changed right after opening it (windows it places
+# while the session loads): a save first, so that the edits start from an unchanged session.
+if changed; then
+    echo "note: Ardour opened the session as changed ($(title)); saved before the edits"
+    save_in_editor
+fi
+for name in "Stereo: Gainwright .*LV2" "StereoVST3: Gainwright .*VST3"; do
+    edit_in "$name"
+    for _ in $(seq 1 100); do changed && break; sleep 0.1; done
+    [ -n "$shot" ] && python3 "$screen" shot "${shot%.png}-${name%%:*}.png"
+    changed || fail "a move rejected in $name left the session unchanged ($(title))"
+    echo "after a rejected move in $name: $(title)"
+    save_in_editor
+done
+
+# 3. The saved session holds the rejected move of each.
+"$py" "$here/ardour/saved_edits.py" decisions "$session" | tee "$work/after.txt"
+for track in Stereo StereoVST3; do
+    grep -q "^$track .* rejects=1$" "$work/after.txt" || fail "the saved session holds no rejected move for $track"
+done
+echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, and Ardour's save keeps it"

@@ -1,0 +1,217 @@
+// The host hears of every change to the saved state besides the parameters: edits, decisions,
+// marks, undo and redo, Clear analysis, a new analysis and the window settings the project keeps,
+// once per change and from the tick; a state the host loaded itself is no change.
+
+#include "ListeningTestHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using gwtest::Rig;
+
+namespace
+{
+/** Counts what the processor tells its host (the format wrappers listen the same way). */
+struct HostEar : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+        {
+            ++stateChanges;
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }
+    }
+    int stateChanges = 0;
+    bool onMessageThread = true;
+};
+
+const std::vector<float> wordLevels { -20.0f, -32.0f, -22.0f, -18.0f, -34.0f, -21.0f, -24.0f, -19.0f };
+
+std::int64_t firstMoveStart (const GainwrightProcessor& p)
+{
+    for (const auto& s : p.loadView()->plan->segments)
+        if (gw::isMove (s) && std::abs (s.appliedDb) >= 1.0f)
+            return s.start;
+    return -1;
+}
+
+/** A processor holding an analysed take with one rejected move and a Lock, as the host has it. */
+struct Heard
+{
+    Heard()
+    {
+        p.addListener (&ear);
+        {
+            const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+            p.take = gwtest::syntheticTake (wordLevels);
+            p.rebuildNow();
+        }
+        move = firstMoveStart (p);
+        p.setDecision (move, gw::decisionReject);
+        p.addLock (1000, 20000);
+        // The host saves and reloads: from here on it has this state.
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        rig.tick();
+        ear.stateChanges = 0;
+    }
+    ~Heard() { p.removeListener (&ear); }
+
+    Rig rig;
+    GainwrightProcessor& p = *rig.proc;
+    HostEar ear;
+    std::int64_t move = -1;
+};
+
+using Change = std::function<void (Heard&)>;
+
+struct Case
+{
+    const char* name;
+    Change change;
+};
+
+void setUnderLock (GainwrightProcessor& p, const std::function<void()>& f)
+{
+    const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+    f();
+}
+
+const Case cases[] = {
+    { "Keep", [] (Heard& h) { h.p.setDecision (h.move, gw::decisionKeep); } },
+    { "Reduce", [] (Heard& h) { h.p.setDecision (h.move, gw::decisionReduce); } },
+    { "amount", [] (Heard& h) {
+          auto e = h.p.edits;
+          e.decisions[h.move] = gw::decisionCustom;
+          e.amounts[h.move] = 0.3f;
+          h.p.changeEdits (e, true);
+      } },
+    { "Lock", [] (Heard& h) { h.p.addLock (30000, 60000); } },
+    { "Protect", [] (Heard& h) { h.p.addProtect (30000, 60000); } },
+    { "removed Lock", [] (Heard& h) { h.p.removeLockAt (5000); } },
+    { "chorus lift", [] (Heard& h) {
+          auto e = h.p.edits;
+          e.chorusLiftDb = 2.5f;
+          h.p.changeEdits (e, true);
+      } },
+    { "drag", [] (Heard& h) {
+          h.p.beginEdit();
+          auto e = h.p.edits;
+          e.chorusLiftDb = 2.0f;
+          h.p.changeEdits (e, false);
+          h.p.endEdit();
+      } },
+    { "Clear analysis", [] (Heard& h) {
+          setUnderLock (h.p, [&] { // what the window's "Clear analysis" does to the processor
+              h.p.pushUndo (true);
+              h.p.take.frames.clear();
+              h.p.edits = gw::UserEdits {};
+              h.p.rebuildNow();
+          });
+      } },
+    { "theme", [] (Heard& h) { setUnderLock (h.p, [&] { h.p.themeName = "Dark"; }); } },
+    { "window size", [] (Heard& h) { setUnderLock (h.p, [&] { h.p.scale = 1.25f; }); } },
+    { "knob preset", [] (Heard& h) { setUnderLock (h.p, [&] { h.p.preset = "Gentle"; }); } },
+    { "review filter", [] (Heard& h) { setUnderLock (h.p, [&] { h.p.reviewFilter = 2; }); } },
+    { "small moves", [] (Heard& h) { setUnderLock (h.p, [&] { h.p.showSmall = true; }); } },
+    { "card", [] (Heard& h) { setUnderLock (h.p, [&] { h.p.cardCompact = true; }); } },
+    { "planner", [] (Heard& h) { h.p.planner.store (3); } },
+    { "style learning", [] (Heard& h) {
+          auto e = h.p.edits;
+          e.styleOn = ! e.styleOn;
+          h.p.changeEdits (e, true);
+      } },
+};
+} // namespace
+
+TEST (HostNotice, EveryKindOfChangeToTheSavedStateIsToldOnceFromTheTick)
+{
+    for (const auto& c : cases)
+    {
+        Heard h;
+        c.change (h);
+        EXPECT_EQ (h.ear.stateChanges, 0) << c.name << ": told by the tick, not where the change was made";
+        h.rig.tick();
+        EXPECT_EQ (h.ear.stateChanges, 1) << c.name;
+        h.rig.tick();
+        h.rig.tick();
+        EXPECT_EQ (h.ear.stateChanges, 1) << c.name << ": told once";
+        EXPECT_TRUE (h.ear.onMessageThread) << c.name;
+    }
+}
+
+TEST (HostNotice, UndoAndRedoAreEachToldAndTheStepBackToWhatTheHostHasToo)
+{
+    Heard h;
+    h.p.setDecision (h.move, gw::decisionKeep);
+    h.rig.tick();
+    h.p.undo();
+    h.rig.tick();
+    h.p.redo();
+    h.rig.tick();
+    EXPECT_EQ (h.ear.stateChanges, 3);
+
+    // Undoing the step that brought a cleared take back, and redoing it.
+    setUnderLock (h.p, [&] {
+        h.p.pushUndo (true);
+        h.p.take.frames.clear();
+        h.p.rebuildNow();
+    });
+    h.rig.tick();
+    h.p.undo();
+    h.rig.tick();
+    EXPECT_FALSE (h.p.take.frames.empty());
+    h.p.redo();
+    h.rig.tick();
+    EXPECT_EQ (h.ear.stateChanges, 6);
+}
+
+TEST (HostNotice, ANewAnalysisIsToldOnceItIsDoneAndNotWhileItListens)
+{
+    Heard h;
+    h.p.pressAnalyze();
+    h.rig.head.position = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        h.rig.play (0.1, gwtest::words ({ 0.1f, 0.02f, 0.08f }, h.rig.rate));
+        h.rig.tick();
+    }
+    EXPECT_TRUE (h.p.listening);
+    EXPECT_EQ (h.ear.stateChanges, 0);
+    ASSERT_GT (h.rig.ticksUntilFinished(), 0);
+    h.rig.tick();
+    EXPECT_EQ (h.ear.stateChanges, 1);
+}
+
+TEST (HostNotice, WhatTheHostLoadsOrSetsItselfIsNoChange)
+{
+    Heard h;
+    auto other = gwtest::syntheticTake ({ -25.0f, -30.0f, -18.0f });
+    Rig second;
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (second.proc->editLock);
+        second.proc->take = other;
+        second.proc->themeName = "Dark";
+        second.proc->rebuildNow();
+    }
+    juce::MemoryBlock state;
+    second.proc->getStateInformation (state);
+    h.p.setStateInformation (state.getData(), (int) state.getSize());
+    h.rig.tick();
+    EXPECT_EQ (h.p.take.frames.size(), other.frames.size());
+    EXPECT_EQ (h.ear.stateChanges, 0) << "a loaded state";
+
+    // A parameter is the host's own: it follows it without being told.
+    h.p.parameters.getParameter (ids::ride)->setValueNotifyingHost (0.2f);
+    h.rig.tick();
+    h.rig.tick();
+    EXPECT_EQ (h.ear.stateChanges, 0) << "a parameter";
+
+    h.p.setAudition (h.move); // hearing a move without its correction is not saved
+    h.rig.tick();
+    EXPECT_EQ (h.ear.stateChanges, 0) << "an audition";
+}
