@@ -45,9 +45,16 @@ private:
     void holdWhileConstant (std::int64_t position, float value) noexcept
     {
         heldFrom = heldUntil = 0;
+        // Inside a piece already found to change, the next positions need not ask again.
+        if (varyingFrom <= position && position < varyingUntil)
+            return;
         const auto piece = curve.pieceAt (cursor);
         if (piece.exact || piece.end <= position + 2 || ! (piece.zero || piece.rate == 0.0))
+        {
+            varyingFrom = position;
+            varyingUntil = piece.end;
             return;
+        }
         GainCurve::Cursor last = cursor;
         curve.seek (piece.end - 1, last);
         const float atEnd = (float) curve.valueAt (last);
@@ -61,6 +68,7 @@ private:
     const GainCurve& curve;
     GainCurve::Cursor cursor;
     std::int64_t heldFrom = 0, heldUntil = 0;
+    std::int64_t varyingFrom = 0, varyingUntil = 0;
     float heldValue = 0.0f;
 };
 } // namespace gw
