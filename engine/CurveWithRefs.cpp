@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace gw
 {
@@ -9,6 +11,15 @@ namespace
 {
 /** Beyond any chorus lead and fade: a chorus lift looks at no frame further than this from its mark. */
 constexpr double chorusReachSeconds = 2.0;
+
+/** Marks come from saved projects too: a sum that would leave the 64-bit range stays at its end. */
+std::int64_t saturatingAdd (std::int64_t a, std::int64_t b) noexcept
+{
+    std::int64_t r;
+    if (__builtin_add_overflow (a, b, &r))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return r;
+}
 
 /** The frames of the take within reach of the chorus marks, which is all a lift reads. */
 AnalysisData framesNearChoruses (const AnalysisData& take, const ChorusMarks& marks)
@@ -19,14 +30,21 @@ AnalysisData framesNearChoruses (const AnalysisData& take, const ChorusMarks& ma
     if (! marks.on || marks.ranges.empty() || take.hop <= 0 || ! (take.sampleRate > 0.0))
         return near;
     const std::int64_t reach = (std::int64_t) std::ceil (chorusReachSeconds * take.sampleRate / take.hop) + 2;
+    // The stretches of hops in reach, merged (thousands of overlapping choruses copy each frame once).
+    std::vector<std::pair<std::int64_t, std::int64_t>> stretches;
     for (const auto& range : marks.ranges)
+        if (range.end > range.start)
+            stretches.push_back ({ saturatingAdd (range.start / take.hop, -reach), saturatingAdd (range.end / take.hop, reach) });
+    std::sort (stretches.begin(), stretches.end());
+    std::int64_t copiedTo = std::numeric_limits<std::int64_t>::min();
+    for (const auto& [from, to] : stretches)
     {
-        if (range.end <= range.start)
+        if (to <= copiedTo)
             continue;
-        const std::int64_t from = range.start / take.hop - reach;
-        const std::int64_t to = range.end / take.hop + reach;
-        for (auto it = take.frames.lower_bound (from); it != take.frames.end() && it->first <= to; ++it)
-            near.frames.insert (*it);
+        const std::int64_t start = copiedTo == std::numeric_limits<std::int64_t>::min() ? from : std::max (from, copiedTo + 1);
+        for (auto it = take.frames.lower_bound (start); it != take.frames.end() && it->first <= to; ++it)
+            near.frames.emplace_hint (near.frames.end(), *it);
+        copiedTo = to;
     }
     return near;
 }

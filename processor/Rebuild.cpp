@@ -82,6 +82,8 @@ void GainwrightProcessor::rebuildNow()
 
     if (take.frames.empty())
     {
+        // Nothing kept of a take that is gone: a long one holds a good deal of memory.
+        forgetKeptTake();
         publishWithoutRide (0);
         return;
     }

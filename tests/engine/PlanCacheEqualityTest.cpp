@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -201,5 +202,37 @@ TEST (PlanCacheEquality, TheFingerprintSeesEveryFieldOfAFrame)
         auto changed = take;
         changes[i] (changed);
         EXPECT_NE (gw::RidePlanCache::fingerprintOf (changed), base) << "change " << i;
+    }
+}
+
+TEST (PlanCacheEquality, ACurveThatTakesOverTheReferencesEqualsTheBuildWithCrowdedAndExtremeChoruses)
+{
+    const auto& take = gwtest::longtake::takeOf (5);
+    const auto settings = vocalV4();
+    const auto plan = gw::RidePlanner::build (take, settings, {});
+    const std::int64_t length = (take.frames.rbegin()->first + 1) * take.hop;
+    struct Case
+    {
+        const char* name;
+        std::vector<gw::LockRange> choruses;
+    };
+    std::vector<Case> cases;
+    {
+        Case crowded { "500 overlapping choruses", {} };
+        for (int i = 0; i < 500; ++i)
+            crowded.choruses.push_back ({ (std::int64_t) i * 480 * 7, (std::int64_t) i * 480 * 7 + length / 3, false });
+        cases.push_back (crowded);
+    }
+    cases.push_back ({ "choruses at the ends of the 64-bit range",
+                       { { std::numeric_limits<std::int64_t>::min(), length / 4, false },
+                         { length / 2, std::numeric_limits<std::int64_t>::max(), false } } });
+    cases.push_back ({ "a chorus just before the take and one after it",
+                       { { -96000, -48000, false }, { length + 48000, length + 96000, false } } });
+    for (const auto& c : cases)
+    {
+        gw::ChorusMarks marks { c.choruses, 2.0f, true };
+        const auto full = gw::GainCurve::build (plan, take, {}, settings.source, marks);
+        const auto withRefs = gw::buildCurveWithRefs (plan, take, {}, settings.source, marks, full->refs);
+        EXPECT_EQ (curveDifference (*withRefs, *full), "") << c.name;
     }
 }
