@@ -181,7 +181,7 @@ TEST (MapGestures, PhraseStripPressReachesThreePixelsAroundItButNotWithOption)
         juce::ModifierKeys mods;
         bool phrasePress;
     };
-    const auto& strip = MapRig().map->phraseStrip;
+    const auto strip = MapRig().map->phraseStrip; // a copy: the rig is gone after this line
     const Case cases[] = {
         { strip.getY() - 2.0f, plain, true },  { strip.getY() - 3.0f, plain, true },
         { strip.getY() - 3.5f, plain, false }, { strip.getBottom() + 2.5f, plain, true },
