@@ -38,10 +38,13 @@ Pooled pool (const juce::var& root, const juce::String& ownId);
     then keeps its content byte for byte). */
 juce::Result writeSong (const juce::File& file, const juce::String& songId, const gw::StyleStats& stats);
 
-/** A style file read at most: a song takes about 170 bytes, so this is some 90,000 songs. */
+/** A style file read at most: a song takes about 170 bytes, so this is some 90,000 songs (more
+    than are read; see mostStyleMembers). */
 inline constexpr std::size_t mostStyleBytes = 16 * 1024 * 1024;
-/** Member names read at most (one a song, and the framework's parser interns each one). */
-inline constexpr int mostStyleMembers = 50000;
+/** Member names read at most: one a song, twice the songs pooled. The framework's parser interns
+    each name in a sorted table and looks each up among its object's others, so the time grows
+    with their square. */
+inline constexpr int mostStyleMembers = 2 * songsPooledAfter;
 
 /** The text of the style file; empty when it is missing, no regular file, larger than
     mostStyleBytes or unreadable. */

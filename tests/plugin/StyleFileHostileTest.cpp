@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sys/stat.h>
 
 using namespace gwstyle;
@@ -16,6 +18,15 @@ juce::String nestedSongs (const juce::String& open, const juce::String& close, i
 {
     return "{\"v\":1,\"songs\":{\"aa\":[[1,2]],\"deep\":" + juce::String::repeatedString (open, depth) + "1"
            + juce::String::repeatedString (close, depth) + "}}";
+}
+
+/** Songs of one pair each, named s0, s1, ... */
+juce::String manySongs (int count)
+{
+    std::string text = "{\"v\":1,\"songs\":{";
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? ",\"s" : "\"s") + std::to_string (i) + "\":[[1,2]]";
+    return text + "}}";
 }
 
 int songsIn (const juce::var& root)
@@ -35,6 +46,8 @@ TEST (StyleFileHostile, HostileFilesReadAsNoSongsAndAreKeptAsideAtTheNextWrite)
         R"({"v":1,"songs":{"aa":[[1,99999999999999999999]]}})",
         R"({"v":1,"songs":{"aa":[[1e99999999999,2]]}})",
         R"({"v":1,"songs":{"aa":[[1,-)",
+        // More member names than the parser interns and looks up in reasonable time.
+        manySongs (gw::stylefile::mostStyleMembers),
     };
     for (const auto& text : cases)
     {
@@ -58,11 +71,14 @@ TEST (StyleFileHostile, HostileFilesReadAsNoSongsAndAreKeptAsideAtTheNextWrite)
     }
 }
 
-TEST (StyleFileHostile, SongsNestedWithinTheBoundAreRead)
+TEST (StyleFileHostile, SongsNestedOrNumberedWithinTheBoundsAreRead)
 {
     StyleFolder f;
     f.writeStyle (nestedSongs ("[", "]", 60));
     EXPECT_EQ (songsIn (GainwrightProcessor::readStyleJson (f.style())), 2);
+    // The root's two names and the songs.
+    f.writeStyle (manySongs (gw::stylefile::mostStyleMembers - 2));
+    EXPECT_EQ (songsIn (GainwrightProcessor::readStyleJson (f.style())), gw::stylefile::mostStyleMembers - 2);
 }
 
 TEST (StyleFileHostile, AFifoInTheFilesPlaceReadsAsNoSongsWithoutWaiting)
