@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -23,8 +24,24 @@ namespace gw::lv2
 class PortSync
 {
 public:
-    /** One entry a parameter, in port order: the value the port holds before the host sets it. */
-    explicit PortSync (const std::vector<float>& declaredDefaults);
+    /** The values a parameter holds: its range, and the step its values move in (0: any). */
+    struct Steps
+    {
+        float low = 0.0f, high = 0.0f, step = 0.0f;
+
+        /** The value the processor holds for `v`: in the range, on a step from `low`. */
+        float held (float v) const noexcept
+        {
+            if (step <= 0.0f || high <= low)
+                return v;
+            const float inRange = std::min (high, std::max (low, v));
+            return std::min (high, low + step * std::round ((inRange - low) / step));
+        }
+    };
+
+    /** One entry a parameter, in port order: the value the port holds before the host sets it,
+        and (when given) the values the processor holds. */
+    explicit PortSync (const std::vector<float>& declaredDefaults, const std::vector<Steps>& steps = {});
 
     /** Calls `tell (index, value)` for each port whose value the host changed since the last
         block. A port starts at its declared default, so a host that never touches it leaves a
@@ -46,6 +63,12 @@ public:
             slots[i].recent.fill (notAValue);
             slots[i].value.store (v, std::memory_order_relaxed);
             tell (i, v);
+            // A value between the steps (a host that offers any number) is held on the nearest
+            // step: the host is told it back as the processor's own change, so that it shows
+            // what the processor holds.
+            const float held = slots[i].steps.held (v);
+            if (std::abs (held - v) > slots[i].steps.step * 0.001f)
+                processorTold (i, held);
         }
     }
 
@@ -72,6 +95,7 @@ private:
         std::size_t nextRecent = 0;
         std::atomic<float> value { 0.0f };
         std::atomic<std::uint32_t> processorChanges { 0 };
+        Steps steps;
 
         bool isEcho (float v) const noexcept
         {

@@ -23,6 +23,12 @@ constexpr int count = 11;
 
 /** Each one's default as the host sees it (a choice's index, a switch's 0 or 1), in that order. */
 constexpr float defaults[] = { 55.0f, 80.0f, 4.0f, 0.0f, 0.0f, 0.0f, 4.0f, 4.0f, -50.0f, 1.0f, 1.0f };
+
+/** Each one's range and the step its values move in, in that order (a choice's indexes, a
+    switch's 0 and 1). The processor's parameters are built from them. */
+constexpr float lows[] = { 0.0f, 0.0f, 0.5f, 0.0f, -12.0f, 0.0f, 0.5f, 0.5f, -70.0f, 0.0f, 0.0f };
+constexpr float highs[] = { 100.0f, 100.0f, 12.0f, 5.0f, 12.0f, 1.0f, 12.0f, 12.0f, -30.0f, 2.0f, 2.0f };
+constexpr float steps[] = { 1.0f, 1.0f, 0.1f, 1.0f, 0.1f, 1.0f, 0.1f, 0.1f, 1.0f, 1.0f, 1.0f };
 } // namespace ids
 
 /** Positions of the parameters in ids::all. */

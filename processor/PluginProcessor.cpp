@@ -15,6 +15,15 @@ int roundedMode (float v) noexcept
     return juce::jlimit (0, 2, (int) std::lround (v));
 }
 
+/** A number parameter in whole steps (Ride, Preserve, Silence), which says so to hosts: its
+    step count is its range's, so a VST3 host offers only the values the processor holds. */
+class WholeStepFloat : public juce::AudioParameterFloat
+{
+public:
+    using juce::AudioParameterFloat::AudioParameterFloat;
+    int getNumSteps() const override { return juce::RangedAudioParameter::getNumSteps(); }
+};
+
 // Rounds to 0.1 dB with halves away from zero.
 float roundToTenth (float v) noexcept
 {
@@ -59,22 +68,22 @@ juce::AudioProcessorValueTreeState::ParameterLayout GainwrightProcessor::createL
     using Choice = juce::AudioParameterChoice;
     const auto percent = juce::AudioParameterFloatAttributes().withStringFromValueFunction (percentText);
     const auto decibels = juce::AudioParameterFloatAttributes().withStringFromValueFunction (decibelText);
-    const auto linear = [] (float lo, float hi, float step) { return juce::NormalisableRange<float> (lo, hi, step); };
+    const auto linear = [] (int index) { return juce::NormalisableRange<float> (ids::lows[index], ids::highs[index], ids::steps[index]); };
 
     const auto byDefault = [] (int index) { return ids::defaults[index]; };
     const auto choiceByDefault = [] (int index) { return static_cast<int> (ids::defaults[index]); };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::ride, 1 }, "Ride", linear (0.0f, 100.0f, 1.0f), byDefault (paramIndex::ride), percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::preserve, 1 }, "Preserve", linear (0.0f, 100.0f, 1.0f), byDefault (paramIndex::preserve), percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::range, 1 }, "Range", linear (0.5f, 12.0f, 0.1f), byDefault (paramIndex::range), decibels));
+    layout.add (std::make_unique<WholeStepFloat> (juce::ParameterID { ids::ride, 1 }, "Ride", linear (paramIndex::ride), byDefault (paramIndex::ride), percent));
+    layout.add (std::make_unique<WholeStepFloat> (juce::ParameterID { ids::preserve, 1 }, "Preserve", linear (paramIndex::preserve), byDefault (paramIndex::preserve), percent));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::range, 1 }, "Range", linear (paramIndex::range), byDefault (paramIndex::range), decibels));
     layout.add (std::make_unique<Choice> (juce::ParameterID { ids::source, 1 }, "Source",
                                           juce::StringArray { "General", "Vocal", "Bass", "Guitar", "Keys", "Synth" }, choiceByDefault (paramIndex::source)));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::output, 1 }, "Output", linear (-12.0f, 12.0f, 0.1f), byDefault (paramIndex::output), decibels));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::output, 1 }, "Output", linear (paramIndex::output), byDefault (paramIndex::output), decibels));
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::split, 1 }, "Split Boost/Cut", byDefault (paramIndex::split) != 0.0f));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::boost, 1 }, "Max Boost", linear (0.5f, 12.0f, 0.1f), byDefault (paramIndex::boost), decibels));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::cut, 1 }, "Max Cut", linear (0.5f, 12.0f, 0.1f), byDefault (paramIndex::cut), decibels));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::silence, 1 }, "Silence Threshold", linear (-70.0f, -30.0f, 1.0f), byDefault (paramIndex::silence), decibels));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::boost, 1 }, "Max Boost", linear (paramIndex::boost), byDefault (paramIndex::boost), decibels));
+    layout.add (std::make_unique<Float> (juce::ParameterID { ids::cut, 1 }, "Max Cut", linear (paramIndex::cut), byDefault (paramIndex::cut), decibels));
+    layout.add (std::make_unique<WholeStepFloat> (juce::ParameterID { ids::silence, 1 }, "Silence Threshold", linear (paramIndex::silence), byDefault (paramIndex::silence), decibels));
     layout.add (std::make_unique<Choice> (juce::ParameterID { ids::character, 2 }, "Character",
                                           juce::StringArray { "Natural", "Polished", "Forward" }, choiceByDefault (paramIndex::character)));
     layout.add (std::make_unique<Choice> (juce::ParameterID { ids::aimMode, 3 }, "Aim",

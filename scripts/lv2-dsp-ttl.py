@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Mends the LV2 description (dsp.ttl) that JUCE's LV2 helper writes after each build.
 
-  lv2-dsp-ttl.py BUNDLE.lv2 --first-parameter-port N [--unit ID=UNIT ...]
+  lv2-dsp-ttl.py BUNDLE.lv2 --first-parameter-port N [--unit ID=UNIT ...] [--integer ID ...]
 
 - Choice parameters: the description declares their range as the choices' indexes (0..N-1)
   and the processor reads the value the host sends as an index, but the scale points come out
@@ -12,6 +12,11 @@
   processor's order, symbol the parameter's ID) with its name, range, default, unit, scale points
   and properties, and is no longer declared as a patch property. The binary's own entry points
   carry the ports' values to the processor; N must follow JUCE's last port.
+- Whole steps: a parameter named with --integer moves in whole steps (the processor holds only
+  those), and its port says so with lv2:integer, so hosts offer no value between them.
+- Presets: JUCE lists one preset per program in manifest.ttl; the plug-in's single program has
+  no name and does nothing, and hosts show it as an empty preset. A preset without a label is
+  left out.
 - The maker's mailbox: JUCE writes `foaf:mbox <>` when no address is configured, which tools
   resolve to the file's own URL; the empty field is left out.
 
@@ -60,7 +65,7 @@ PROPERTY_LIST = re.compile(r"\tpatch:(writable|readable)\n(\t\tplug:[A-Za-z0-9_]
 LAST_PORT_END = re.compile(r"\t\] ;\n(\topts:supportedOption)")
 
 
-def port_block(index, pid, block):
+def port_block(index, pid, block, integers=()):
     """The input control port of one parameter block."""
     label = re.search(r'rdfs:label "([^"]*)"', block).group(1)
     lines = [
@@ -78,10 +83,10 @@ def port_block(index, pid, block):
     if unit:
         lines.append(f"\t\tunits:unit {unit.group(1)} ;")
     props = re.search(r"lv2:portProperty ([^;]+?)\s*;", block)
-    if props:
-        names = [p.strip() for p in props.group(1).split(",")]
-        if "lv2:integer" not in names:
-            names.append("lv2:integer")
+    names = [p.strip() for p in props.group(1).split(",")] if props else []
+    if (names or pid in integers) and "lv2:integer" not in names:
+        names.append("lv2:integer")
+    if names:
         lines.append("\t\tlv2:portProperty " + " , ".join(names) + " ;")
     points = [(m.group(1), m.group(2)) for m in
               re.finditer(r'rdfs:label "([^"]*)" ;\s*rdf:value (-?[0-9.eE+-]+) ;', block)] if "lv2:scalePoint" in block else []
@@ -91,7 +96,7 @@ def port_block(index, pid, block):
     return "\n".join(lines)
 
 
-def as_ports(text, first_port):
+def as_ports(text, first_port, integers=()):
     """The parameters as input control ports after JUCE's last port, instead of properties."""
     blocks = {m.group("id"): m.group(0) for m in PARAM_BLOCK.finditer(text)}
     if not blocks:
@@ -105,7 +110,7 @@ def as_ports(text, first_port):
     used = [int(i) for i in PORT_INDEX.findall(text)]
     if max(used) + 1 != first_port:
         raise ValueError(f"JUCE's last port is {max(used)}, the parameters' ports start at {first_port}")
-    ports = "".join("\t] , [\n" + port_block(first_port + n, pid, blocks[pid]) + "\n" for n, pid in enumerate(ids))
+    ports = "".join("\t] , [\n" + port_block(first_port + n, pid, blocks[pid], integers) + "\n" for n, pid in enumerate(ids))
     text, found = LAST_PORT_END.subn(lambda m: ports + "\t] ;\n" + m.group(1), text, count=1)
     if found != 1:
         raise ValueError("no end of the port list")
@@ -125,11 +130,28 @@ def mend(text, units):
     return re.sub(r"\n\t\tfoaf:mbox <> ;", "", text)
 
 
+PRESET = re.compile(r"^<[^>\n]+>\n\ta pset:Preset ;\n(?:\t[^\n]*\n)*?[^\n]*\.\n\n?", re.M)
+
+
+def without_empty_presets(text):
+    """manifest.ttl without the presets that have an empty label."""
+    return PRESET.sub(lambda m: "" if re.search(r'rdfs:label "" ;', m.group(0)) else m.group(0), text)
+
+
+def rewrite(path, text, mended):
+    if mended != text:
+        tmp = path + ".tmp"
+        with open(tmp, "w", encoding="utf-8") as f:
+            f.write(mended)
+        os.replace(tmp, path)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("bundle")
     ap.add_argument("--first-parameter-port", type=int, required=True)
     ap.add_argument("--unit", action="append", default=[], help="ID=UNIT, UNIT one of pc, db")
+    ap.add_argument("--integer", action="append", default=[], help="ID of a parameter in whole steps")
     a = ap.parse_args()
     units = {}
     for u in a.unit:
@@ -144,14 +166,17 @@ def main():
         missing = [pid for pid in units if not re.search(r"^plug:" + pid + r"\n", mended, re.M)]
         if missing and PARAM_BLOCK.search(mended):
             raise ValueError(f"no parameter {', '.join(missing)}")
-        mended = as_ports(mended, a.first_parameter_port)
+        unknown = [pid for pid in a.integer if PARAM_BLOCK.search(mended) and not re.search(r"^plug:" + pid + r"\n", mended, re.M)]
+        if unknown:
+            raise ValueError(f"no parameter {', '.join(unknown)}")
+        mended = as_ports(mended, a.first_parameter_port, set(a.integer))
     except ValueError as e:
         sys.exit(f"lv2-dsp-ttl: {path}: {e}")
-    if mended != text:
-        tmp = path + ".tmp"
-        with open(tmp, "w", encoding="utf-8") as f:
-            f.write(mended)
-        os.replace(tmp, path)
+    rewrite(path, text, mended)
+    manifest = os.path.join(a.bundle, "manifest.ttl")
+    if os.path.exists(manifest):
+        text = open(manifest, encoding="utf-8").read()
+        rewrite(manifest, text, without_empty_presets(text))
 
 
 if __name__ == "__main__":

@@ -93,6 +93,14 @@ std::vector<float> declaredDefaults()
     return { std::begin (ids::defaults), std::end (ids::defaults) };
 }
 
+std::vector<gw::lv2::PortSync::Steps> heldValues()
+{
+    std::vector<gw::lv2::PortSync::Steps> steps;
+    for (std::size_t i = 0; i < parameterCount; ++i)
+        steps.push_back ({ ids::lows[i], ids::highs[i], ids::steps[i] });
+    return steps;
+}
+
 const void* findFeature (const LV2_Feature* const* features, const char* uri)
 {
     for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
@@ -118,7 +126,7 @@ struct Instance
     const LV2_Descriptor* juce = nullptr;
     LV2_Handle inner = nullptr;
     Urids urids;
-    gw::lv2::PortSync sync { declaredDefaults() };
+    gw::lv2::PortSync sync { declaredDefaults(), heldValues() };
     std::array<const float*, parameterCount> ports {};
     const LV2_Atom_Sequence* hostEvents = nullptr;
     LV2_Atom_Sequence* hostOutput = nullptr;

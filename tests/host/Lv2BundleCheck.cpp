@@ -1,7 +1,8 @@
 // Reads the built LV2 bundle with lilv, as LV2 hosts do, and checks that its description agrees
 // with the processor: every parameter is an input control port in the processor's order with its
 // name, range and default, every choice's label at the index the processor reads, the units hosts
-// show; no parameter is also declared as a patch property; and the maker's fields.
+// show, whole steps where the processor holds only those; no parameter is also declared as a patch
+// property; no preset without a name; and the maker's fields.
 //
 //   gw_lv2_bundle_check BUNDLE.lv2 [gtest options]
 
@@ -146,6 +147,13 @@ TEST_F (Lv2Bundle, EveryParameterIsAControlPortThatAgreesWithTheProcessor)
             EXPECT_FLOAT_EQ (points.at (p->getText (p->getDefaultValue(), 1024).toStdString()), defaultValue);
         }
 
+        // A number in whole steps says so, so that a host offers no value the processor would
+        // not hold; finer steps are left to the host's own rounding.
+        if (! p->isDiscrete())
+        {
+            EXPECT_EQ (portIs (port, "integer", true), range.interval == 1.0f) << "interval " << range.interval;
+        }
+
         // Percentages and decibels carry their unit.
         const auto text = p->getText (p->getDefaultValue(), 1024);
         LilvNodes* units = lilv_port_get_value (plugin, port, uri (std::string (unitsNs) + "unit").get());
@@ -158,6 +166,24 @@ TEST_F (Lv2Bundle, EveryParameterIsAControlPortThatAgreesWithTheProcessor)
             EXPECT_EQ (unit, nullptr);
         lilv_nodes_free (units);
     }
+}
+
+TEST_F (Lv2Bundle, ListsNoPresetWithoutAName)
+{
+    ASSERT_NE (plugin, nullptr);
+    const auto presetClass = uri ("http://lv2plug.in/ns/ext/presets#Preset");
+    const auto label = uri ("http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass.get());
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, preset);
+        LilvNodes* labels = lilv_world_find_nodes (world, preset, label.get(), nullptr);
+        const LilvNode* first = labels != nullptr && lilv_nodes_size (labels) > 0 ? lilv_nodes_get_first (labels) : nullptr;
+        EXPECT_TRUE (first != nullptr && *lilv_node_as_string (first) != 0) << lilv_node_as_uri (preset);
+        lilv_nodes_free (labels);
+    }
+    lilv_nodes_free (presets);
 }
 
 TEST_F (Lv2Bundle, MakerFieldsHoldNoEmptyAddress)

@@ -88,3 +88,48 @@ TEST (Lv2PortSync, UnconnectedPortsAndValuesThatAreNoNumbersAreIgnored)
     EXPECT_FLOAT_EQ (ports.sync.value (0), 55.0f);
 }
 } // namespace
+
+namespace
+{
+TEST (Lv2PortSync, AValueBetweenTheStepsIsToldBackAsTheProcessorHoldsIt)
+{
+    const std::vector<float> defaults { 55.0f, 4.0f, 0.0f };
+    const std::vector<PortSync::Steps> steps { { 0.0f, 100.0f, 1.0f }, { 0.5f, 12.0f, 0.1f }, { 0.0f, 5.0f, 1.0f } };
+    std::vector<float> values = defaults;
+    std::vector<const float*> pointers { &values[0], &values[1], &values[2] };
+    PortSync sync (defaults, steps);
+    const auto block = [&] {
+        Told told;
+        sync.takeHostValues (pointers.data(), [&told] (std::size_t i, float v) { told.emplace_back (i, v); });
+        return told;
+    };
+
+    struct Case
+    {
+        std::size_t port;
+        float sent, held;
+    };
+    const Case cases[] = { { 0, 80.4f, 80.0f }, { 0, 80.6f, 81.0f }, { 0, 140.0f, 100.0f }, { 2, 2.5f, 3.0f },
+                           { 2, -1.0f, 0.0f }, { 1, 4.05f, 4.1f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sent);
+        const auto before = sync.changesFromProcessor (c.port);
+        values[c.port] = c.sent;
+        EXPECT_EQ (block(), (Told { { c.port, c.sent } })) << "the processor is given what the host sent";
+        EXPECT_EQ (sync.changesFromProcessor (c.port), before + 1) << "and the window writes back what it holds";
+        EXPECT_NEAR (sync.value (c.port), c.held, 1e-4f);
+        values[c.port] = sync.value (c.port); // the window's write
+        EXPECT_TRUE (block().empty()) << "the written value is no news";
+    }
+
+    // Values on the steps are the processor's as they are: nothing to write back.
+    for (const float onStep : { 4.0f, 4.1f, 11.9f, 0.5f })
+    {
+        const auto before = sync.changesFromProcessor (1);
+        values[1] = onStep;
+        block();
+        EXPECT_EQ (sync.changesFromProcessor (1), before) << onStep;
+    }
+}
+} // namespace

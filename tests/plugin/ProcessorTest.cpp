@@ -457,3 +457,26 @@ TEST (FairLock, NestedAcquisitionNeverWaits)
     EXPECT_FALSE (lock.heldByThisThread());
     lock.waiting.store (0);
 }
+
+TEST (ProcessorParameters, TheStepTableIsWhatTheParametersHold)
+{
+    // The LV2 entry tells a host back what the processor holds from this table.
+    GainwrightProcessor p;
+    const auto& params = p.getParameters();
+    ASSERT_EQ (params.size(), ids::count);
+    for (int i = 0; i < ids::count; ++i)
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
+        ASSERT_NE (ranged, nullptr);
+        SCOPED_TRACE (ranged->getParameterID().toStdString());
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_EQ (range.start, ids::lows[i]);
+        EXPECT_EQ (range.end, ids::highs[i]);
+        EXPECT_EQ (range.interval, ids::steps[i]);
+        // A VST3 host sees the steps of every parameter that moves in whole steps.
+        if (ids::steps[i] == 1.0f)
+        {
+            EXPECT_EQ (params[i]->getNumSteps(), (int) (ids::highs[i] - ids::lows[i]) + 1);
+        }
+    }
+}
