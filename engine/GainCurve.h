@@ -155,7 +155,8 @@ public:
     {
         moving, // the quadratic through the three nodes
         locked, // inside a Lock range: 0 dB, and the ride snaps to unity within 0.0012
-        flat    // exactly 0 dB: outside the played regions, or no moves
+        flat    // 0 dB, or so close that the ride's target is exactly unity: outside the played
+                // regions, no moves, or deep inside packed Lock fades
     };
 
     struct RideRun

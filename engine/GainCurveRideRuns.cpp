@@ -84,6 +84,11 @@ SpanBounds boundsOf (const Jet& g) noexcept
 
 constexpr double unbounded = 4.0e18;
 
+// A dB value this small is unity to the ride: 10^(g/20) in single precision is exactly 1 (its
+// exponent is below 2^-25), so the per-sample ride steps toward 1 and snaps there as at 0 dB. Gaps
+// between Lock marks packed closer than their fades are such stretches: their fades' product is tiny.
+constexpr double unityBound = 1e-7;
+
 double spanForSecond (double second) noexcept
 {
     return second > 0.0 ? std::sqrt (GainCurve::rideRunTolerance / (0.28 * second)) : unbounded;
@@ -182,8 +187,11 @@ std::int64_t largerLiftUntil (const GainCurve& c, const GainCurve::Cursor& at, s
 {
     larger = -1;
     double best = 0.0;
+    // A lift never rises above its height: one no higher than the larger value so far is passed over.
     for (std::size_t i = at.chorusFirst; i < at.chorusNext; ++i)
     {
+        if (! ((double) c.chorusSpans[i].lift > best))
+            continue;
         const double v = liftOf (c, c.chorusSpans[i], a);
         if (v > best)
         {
@@ -196,12 +204,13 @@ std::int64_t largerLiftUntil (const GainCurve& c, const GainCurve::Cursor& at, s
     };
     std::int64_t until = end;
     const std::int64_t last = end - 1;
+    const double largerAtLast = largerAt (last);
     for (std::size_t i = at.chorusFirst; i < at.chorusNext; ++i)
     {
         if ((int) i == larger)
             continue;
         const auto& s = c.chorusSpans[i];
-        if (! (liftOf (c, s, last) > largerAt (last)))
+        if (! ((double) s.lift > largerAtLast) || ! (liftOf (c, s, last) > largerAtLast))
             continue;
         std::int64_t lo = a, hi = last; // above at hi, not at lo
         while (distance (lo, hi) > 1)
@@ -260,7 +269,7 @@ std::vector<Part> piecesOf (const GainCurve& c, std::int64_t from, std::int64_t 
             Part part;
             part.start = q;
             part.end = until;
-            part.kind = value.d[0] > 0.0 ? GainCurve::RunKind::moving : GainCurve::RunKind::flat;
+            part.kind = value.d[0] > unityBound ? GainCurve::RunKind::moving : GainCurve::RunKind::flat;
             part.bounds = boundsOf (value);
             // Where the larger lift changes hands the value may turn a corner.
             part.joinsSmoothly = first && ! regionTurns && larger == largerBefore;

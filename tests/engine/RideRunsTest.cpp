@@ -2,6 +2,7 @@
 // ranges, 0 dB) and their quadratics stay within the ride's tolerance of gainDbAt at every sample.
 
 #include "engine/GainCurve.h"
+#include "engine/Levels.h"
 #include "tests/support/RideStates.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ TEST (RideRuns, EverySampleOfARunIsWithinTheRideTolerance)
                 ASSERT_FALSE (c.curve->inZeroRangeAt (at)) << c.name << " at " << p;
                 if (run.kind == Kind::flat)
                 {
-                    ASSERT_EQ (exact, 0.0f) << c.name << " at " << p;
+                    // 0 dB, or so close that the ride's target is exactly unity
+                    ASSERT_EQ (gw::dbToLinear (exact), 1.0f) << c.name << " at " << p << ": " << exact << " dB";
                     continue;
                 }
                 const double read = gw::GainCurve::rideRunDb (run, p);
