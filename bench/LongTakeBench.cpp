@@ -75,7 +75,7 @@ void BM_EditRebuild (benchmark::State& state)
 }
 BENCHMARK (BM_EditRebuild)->Arg (5)->Arg (30)->Arg (180)->Unit (benchmark::kMillisecond);
 
-/** measureTakeFigures (over the frames the rebuild keeps) and the "This take" panel's
+/** The rebuild's measureTakeFigures and the "This take" panel's
     takeFiguresOf over a 3-hour take whose curve
     carries the given number of Lock marks, two seconds each, spread evenly over the take. */
 void BM_TakeFigures3Hours (benchmark::State& state)
@@ -98,8 +98,7 @@ void BM_TakeFigures3Hours (benchmark::State& state)
 
     for (auto _ : state)
     {
-        const auto figures = gw::measureTakeFigures (project.processor.keptFigureFrames, take.hop, *view->curve,
-                                                     settings.silenceDb);
+        const auto figures = gw::measureTakeFigures (take, *view->curve, settings.silenceDb);
         const auto shown = gw::ui::takeFiguresOf (view.get());
         benchmark::DoNotOptimize (figures.overallRideDb);
         benchmark::DoNotOptimize (shown.averageRideDb);

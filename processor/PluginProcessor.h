@@ -171,8 +171,6 @@ public:
 
     // ---- rebuild (Rebuild.cpp) ----------------------------------------------------------
     void rebuildNow();
-    /** Refreshes the levels and figure frames kept for the take when it changed (Rebuild.cpp). */
-    void keepFramesOfTake();
     /** Lets go of everything kept of the take: the next rebuild analyses it from nothing. */
     void forgetKeptTake();
 
@@ -311,14 +309,10 @@ public:
     // tick
     std::atomic<bool> rebuildPending { false };
     /** What the rebuild keeps of a take between edits (under editLock): the planner's analysis,
-        the View's levels, the frames the figures read and the curve's frame references, recognised
-        by the take's fingerprint. */
+        recognised by the take's fingerprint. */
     gw::RidePlanCache planCache;
-    std::uint64_t keptFramesFingerprint = 0;
-    std::vector<View::Level> keptLevels;
-    std::vector<gw::FigureFrame> keptFigureFrames;
-    std::vector<gw::GainCurve::Ref> keptRefs;
-    bool keptRefsValid = false;
+    /** The fingerprint of the take the current View's levels and curve were built from (0: none). */
+    std::uint64_t viewTakeFingerprint = 0;
     std::int32_t notPlayingTicks = 0;
     std::int32_t styleTick = 0;
     std::atomic<std::int32_t> blockCounter { 0 };

@@ -33,30 +33,11 @@ bool planHasSegmentAt (const gw::Plan& plan, std::int64_t startHop)
 }
 } // namespace
 
-void GainwrightProcessor::keepFramesOfTake()
-{
-    // The plan cache has just recognised the take: its fingerprint says whether these still hold.
-    if (keptFramesFingerprint == planCache.takeFingerprint() && keptLevels.size() == take.frames.size())
-        return;
-    keptLevels.clear();
-    keptLevels.reserve (take.frames.size());
-    for (const auto& [hopIndex, frame] : take.frames)
-        keptLevels.push_back ({ hopIndex, (float) gw::powerToDb (frame.weighted) });
-    keptFigureFrames = gw::figureFramesOf (take);
-    keptRefs.clear();
-    keptRefsValid = false;
-    keptFramesFingerprint = planCache.takeFingerprint();
-}
-
 void GainwrightProcessor::forgetKeptTake()
 {
     const FairLock::Scoped lock (editLock);
     planCache.clear();
-    keptFramesFingerprint = 0;
-    keptLevels = {};
-    keptFigureFrames = {};
-    keptRefs = {};
-    keptRefsValid = false;
+    viewTakeFingerprint = 0;
 }
 
 void GainwrightProcessor::rebuildNow()
@@ -71,6 +52,7 @@ void GainwrightProcessor::rebuildNow()
     // curve goes away and the trims that depend on the take fall back.
     const auto publishWithoutRide = [&] (int idleStatus) {
         engine.publishCurve (nullptr);
+        viewTakeFingerprint = 0; // the View published here holds no levels of any take
         abOffsetDb.store (0.0f);
         aimValid.store (false);
         // A capture in progress owns the status line until it finishes.
@@ -97,7 +79,12 @@ void GainwrightProcessor::rebuildNow()
     // Only the stages an edit can change run again; the plan is the planner's to the last field.
     auto plan = std::make_shared<const gw::Plan> (planCache.build (take, settings, edits));
 
-    keepFramesOfTake();
+    // The View's levels and its curve's frame references depend on the take alone: a rebuild of
+    // the take the current View was built from takes them over from it. Kept copies of their own
+    // would hold tens of megabytes more for as long as a long take is loaded.
+    const auto previous = loadView();
+    const bool sameTakeAsView = viewTakeFingerprint != 0 && viewTakeFingerprint == planCache.takeFingerprint()
+                                && previous->curve != nullptr && previous->levels.size() == take.frames.size();
 
     // Hearing a move without its correction plays the take with that move rejected, while the
     // View keeps showing the real plan.
@@ -116,18 +103,12 @@ void GainwrightProcessor::rebuildNow()
     }
 
     // The frame references depend on the take alone: a curve of a take seen before takes them over.
-    std::shared_ptr<const gw::GainCurve> curve;
-    if (keptRefsValid)
-        curve = gw::buildCurveWithRefs (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks(), keptRefs);
-    else
-    {
-        curve = gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
-        keptRefs = curve->refs;
-        keptRefsValid = true;
-    }
+    const auto curve = sameTakeAsView
+        ? gw::buildCurveWithRefs (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks(), previous->curve->refs)
+        : gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
     engine.publishCurve (curve);
 
-    const auto figures = gw::measureTakeFigures (keptFigureFrames, take.hop, *curve, settings.silenceDb);
+    const auto figures = gw::measureTakeFigures (take, *curve, settings.silenceDb);
     abOffsetDb.store (figures.overallRideDb);
 
     const auto span = gw::takeSpan (take);
@@ -141,7 +122,14 @@ void GainwrightProcessor::rebuildNow()
 
     next->plan = plan;
     next->curve = curve;
-    next->levels = keptLevels;
+    if (sameTakeAsView)
+        next->levels = previous->levels;
+    else
+    {
+        next->levels.reserve (take.frames.size());
+        for (const auto& [hopIndex, frame] : take.frames)
+            next->levels.push_back ({ hopIndex, (float) gw::powerToDb (frame.weighted) });
+    }
     next->sampleRate = take.sampleRate;
     next->hop = take.hop;
     next->overallRideDb = figures.overallRideDb;
@@ -150,6 +138,7 @@ void GainwrightProcessor::rebuildNow()
     next->levelDb = figures.levelDb;
     next->peakDb = figures.peakDb;
     storeView (std::move (next));
+    viewTakeFingerprint = planCache.takeFingerprint();
 
     if (! listening)
         status.store (engine.audioNoLongerMatches() ? 5 : 4);
