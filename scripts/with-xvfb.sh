@@ -6,6 +6,8 @@
 #
 # usage: scripts/with-xvfb.sh COMMAND [ARGS...]
 #
+# GW_XVFB_SCREEN sets the screen's size and depth (1600x1000x24 unless it names another).
+#
 # Exit status 2 means the test environment is broken, not that a test failed: Xvfb or the window
 # manager could not start (their own messages are printed), or the command line was empty.
 set -u
@@ -35,7 +37,7 @@ trap stop_all EXIT
 trap 'exit 130' INT TERM
 
 # -displayfd: Xvfb chooses a free display number itself and writes it once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${GW_XVFB_SCREEN:-1600x1000x24}" -nolisten tcp 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 
 for _ in $(seq 1 100); do

@@ -4,6 +4,7 @@
 
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/editor/HostSizeHints.h"
 #include "ui/editor/MenuRules.h"
 #include "ui/editor/PopupCard.h"
 #include "ui/editor/WindowScale.h"
@@ -69,7 +70,14 @@ void GainwrightEditor::sizeChipClicked (int index)
         if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
             scale = windowScale::scaleWithin (scale, getScreenPosition(), display->userArea);
     const auto size = windowScale::canvasAt (scale);
+    // An LV2's host learns the new size as the window's limits before it is asked for it, and
+    // again afterwards: JUCE's own resizing of the window rewrites its hints without them.
+    const bool lv2 = processorRef.wrapperType == juce::AudioProcessor::wrapperType_LV2;
+    if (lv2)
+        gw::ui::announceSizeToHost (*this, size.x, size.y);
     setBounds (getX(), getY(), size.x, size.y);
+    if (lv2)
+        gw::ui::announceSizeToHost (*this, size.x, size.y);
 }
 
 void GainwrightEditor::cardChipClicked (int card)
