@@ -151,122 +151,95 @@ namespace
         }
     }
 
-    // The median of a sliding set of values, each inserted and erased once by its index: the lower
-    // half in a max-heap, the upper half in a min-heap, each index knowing its place, so a slide
-    // costs a logarithm of the reach instead of shifting a sorted list. The median is the very
-    // value (or mean of the two values) a sorted list gives.
+    // The median of a sliding set of values, each inserted and erased once by its index. The values
+    // are spread over buckets in value order (a Fenwick tree counts them), so a slide costs a
+    // logarithm of the bucket count instead of shifting a sorted list; the few values sharing the
+    // median's bucket are ordered exactly, so the median is the very value (or mean of the two
+    // values) a sorted list gives.
     class SlidingMedian
     {
     public:
-        explicit SlidingMedian (const std::vector<double>& v) : values (v), place (v.size(), 0) {}
+        explicit SlidingMedian (const std::vector<double>& v)
+            : values (v), bucket (v.size(), 0), next (v.size(), none), previous (v.size(), none),
+              tree (buckets + 1, 0), head (buckets, none)
+        {
+            if (v.empty())
+                return;
+            const auto [lowest, highest] = std::minmax_element (v.begin(), v.end());
+            const double from = *lowest, width = *highest - *lowest;
+            const double scale = width > 0.0 ? (double) (buckets - 1) / width : 0.0;
+            // (x - from) * scale never decreases as x grows, so neither does the bucket.
+            for (std::size_t id = 0; id < v.size(); ++id)
+                bucket[id] = (std::uint32_t) std::min<double> ((double) (buckets - 1), std::floor ((v[id] - from) * scale));
+        }
 
-        std::size_t size() const { return lower.size() + upper.size(); }
+        std::size_t size() const { return count; }
 
         void insert (std::size_t id)
         {
-            if (lower.empty() || values[id] <= values[lower.front()])
-                push (lower, id, true);
-            else
-                push (upper, id, false);
-            rebalance();
+            const std::uint32_t b = bucket[id];
+            next[id] = head[b];
+            previous[id] = none;
+            if (head[b] != none)
+                previous[head[b]] = (std::uint32_t) id;
+            head[b] = (std::uint32_t) id;
+            add (b, 1);
+            ++count;
         }
 
         void erase (std::size_t id)
         {
-            const bool inLower = place[id] > 0;
-            auto& heap = inLower ? lower : upper;
-            removeAt (heap, (std::size_t) (inLower ? place[id] : -place[id]) - 1, inLower);
-            rebalance();
+            const std::uint32_t b = bucket[id];
+            if (previous[id] != none)
+                next[previous[id]] = next[id];
+            else
+                head[b] = next[id];
+            if (next[id] != none)
+                previous[next[id]] = previous[id];
+            add (b, -1);
+            --count;
         }
 
         // Middle value, mean of the two middle ones for an even count.
-        double median() const
+        double median()
         {
-            return lower.size() > upper.size() ? values[lower.front()]
-                                               : 0.5 * (values[lower.front()] + values[upper.front()]);
+            const std::size_t m = count / 2;
+            return count % 2 == 1 ? smallest (m) : 0.5 * (smallest (m - 1) + smallest (m));
         }
 
     private:
+        static constexpr std::uint32_t buckets = 4096; // a power of two, for the tree's descent
+        static constexpr std::uint32_t none = 0xffffffffu;
+
         const std::vector<double>& values;
-        std::vector<std::size_t> lower, upper;
-        std::vector<std::ptrdiff_t> place; // 1 + position in lower, or -(1 + position in upper)
+        std::vector<std::uint32_t> bucket, next, previous; // per index: its bucket, its bucket's list
+        std::vector<std::int32_t> tree;                    // Fenwick tree of the buckets' counts
+        std::vector<std::uint32_t> head;                   // first index of each bucket's list
+        std::vector<double> sharing;                       // scratch: the values of one bucket
+        std::size_t count = 0;
 
-        // Whether a belongs above b in its heap: the largest on top of lower, the smallest of upper.
-        bool above (std::size_t a, std::size_t b, bool inLower) const
+        void add (std::uint32_t b, std::int32_t d)
         {
-            return inLower ? values[a] > values[b] : values[a] < values[b];
+            for (std::uint32_t i = b + 1; i <= buckets; i += i & (0u - i))
+                tree[i] += d;
         }
 
-        void set (std::vector<std::size_t>& heap, std::size_t at, std::size_t id, bool inLower)
+        // The rank-th smallest value held (rank from 0).
+        double smallest (std::size_t rank)
         {
-            heap[at] = id;
-            place[id] = inLower ? (std::ptrdiff_t) at + 1 : -((std::ptrdiff_t) at + 1);
-        }
-
-        void siftUp (std::vector<std::size_t>& heap, std::size_t at, bool inLower)
-        {
-            const std::size_t id = heap[at];
-            while (at > 0)
-            {
-                const std::size_t parent = (at - 1) / 2;
-                if (! above (id, heap[parent], inLower))
-                    break;
-                set (heap, at, heap[parent], inLower);
-                at = parent;
-            }
-            set (heap, at, id, inLower);
-        }
-
-        void siftDown (std::vector<std::size_t>& heap, std::size_t at, bool inLower)
-        {
-            const std::size_t id = heap[at];
-            const std::size_t n = heap.size();
-            for (;;)
-            {
-                std::size_t child = 2 * at + 1;
-                if (child >= n)
-                    break;
-                if (child + 1 < n && above (heap[child + 1], heap[child], inLower))
-                    ++child;
-                if (! above (heap[child], id, inLower))
-                    break;
-                set (heap, at, heap[child], inLower);
-                at = child;
-            }
-            set (heap, at, id, inLower);
-        }
-
-        void push (std::vector<std::size_t>& heap, std::size_t id, bool inLower)
-        {
-            heap.push_back (id);
-            siftUp (heap, heap.size() - 1, inLower);
-        }
-
-        std::size_t pop (std::vector<std::size_t>& heap, bool inLower)
-        {
-            const std::size_t top = heap.front();
-            removeAt (heap, 0, inLower);
-            return top;
-        }
-
-        void removeAt (std::vector<std::size_t>& heap, std::size_t at, bool inLower)
-        {
-            const std::size_t last = heap.back();
-            heap.pop_back();
-            if (at == heap.size())
-                return;
-            set (heap, at, last, inLower);
-            siftUp (heap, at, inLower);
-            siftDown (heap, (std::size_t) ((inLower ? place[last] : -place[last]) - 1), inLower);
-        }
-
-        // The lower half holds the middle value of an odd count, so each half is at most one larger.
-        void rebalance()
-        {
-            if (lower.size() > upper.size() + 1)
-                push (upper, pop (lower, true), false);
-            else if (upper.size() > lower.size())
-                push (lower, pop (upper, false), true);
+            std::uint32_t at = 0;
+            auto rest = (std::int32_t) rank;
+            for (std::uint32_t step = buckets; step > 0; step >>= 1)
+                if (at + step <= buckets && tree[at + step] <= rest)
+                {
+                    at += step;
+                    rest -= tree[at];
+                }
+            sharing.clear();
+            for (std::uint32_t id = head[at]; id != none; id = next[id])
+                sharing.push_back (values[id]);
+            std::nth_element (sharing.begin(), sharing.begin() + rest, sharing.end());
+            return sharing[(std::size_t) rest];
         }
     };
 
