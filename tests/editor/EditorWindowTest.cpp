@@ -278,3 +278,29 @@ TEST_F (EditorWindow, AfterAClickKeysThatReachTheWrapperWithNothingFocusedAreThe
     wrapper.removeChildComponent (editor.get());
 }
 } // namespace
+
+namespace
+{
+TEST_F (EditorWindow, ASizeChipKeepsTheWindowWithinTheDisplay)
+{
+    tourOff();
+    show();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editor->getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const auto area = display->userArea;
+    // 150 % of the canvas is 1680 x 1050: more than the test display holds from where it is.
+    ASSERT_GT (editor->getScreenX() + 1680, area.getRight());
+    editor->sizeChips[3].triggerClick();
+    runMessages (100);
+    const auto b = editor->getScreenBounds();
+    EXPECT_LE (b.getRight(), area.getRight());
+    EXPECT_LE (b.getBottom(), area.getBottom());
+    EXPECT_GT (b.getWidth(), 1400) << "as large as fits";
+    EXPECT_NEAR ((double) b.getWidth() / b.getHeight(), 1.6, 0.01);
+
+    // A size that fits is the chip's own.
+    editor->sizeChips[1].triggerClick();
+    runMessages (100);
+    EXPECT_EQ (editor->getWidth(), 1120);
+}
+} // namespace

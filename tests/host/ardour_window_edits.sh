@@ -12,6 +12,7 @@
 #    and X rejects it. After each, the title of
 #    Ardour's window must carry the "*" of a changed session.
 # 3. Ctrl+S in Ardour's editor saves it; the saved session holds a rejected move in both.
+# 4. Space in the LV2's window starts and stops Ardour's transport.
 set -euo pipefail
 
 lv2="$(cd "$1" && pwd)"
@@ -145,4 +146,29 @@ done
 for track in Stereo StereoVST3; do
     grep -q "^$track .* rejects=1$" "$work/after.txt" || fail "the saved session holds no rejected move for $track"
 done
-echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, and Ardour's save keeps it"
+
+# 4. Keys the window has no use for go on to Ardour where the format lets them: Space pressed in
+#    the LV2's window (which has the keys after a click) starts the transport and stops it again,
+#    which moves Ardour's playhead (kept in instant.xml by its save) on from where it stood. (The
+#    VST3's window keeps such keys: Ardour would hand keys sent to it straight back.)
+playhead() { grep -o 'playhead="[0-9]*"' "$work/sess/instant.xml" | cut -d'"' -f2 | sort -n | tail -1; }
+for name in "Stereo: Gainwright .*LV2"; do
+    before="$(playhead)"
+    w="$(xdotool search --name "^$name" | head -1)"
+    xdotool windowraise "$w"
+    xdotool mousemove --window "$w" 509 656 click 1
+    sleep 0.5
+    xdotool key space
+    sleep 1.5
+    xdotool key space
+    sleep 0.5
+    # The transport's move marks the session changed; saving it writes where the playhead is.
+    xdotool windowraise "$main"
+    xdotool mousemove --window "$main" 600 20 click 1
+    xdotool key ctrl+s
+    for _ in $(seq 1 50); do [ "$(playhead)" != "$before" ] && break; sleep 0.1; done
+    after="$(playhead)"
+    echo "Space in $name: Ardour's playhead from ${before:-none} to ${after:-none}"
+    [ -n "$after" ] && [ "$after" -gt "$(( ${before:-0} + 4800 ))" ] || fail "Space in $name did not reach Ardour's transport"
+done
+echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, Ardour's save keeps it, and Space in the LV2's window starts Ardour's transport"

@@ -323,12 +323,14 @@ TEST (FullDisk, OnASmallMemoryFileSystemTheStyleFileAndAPresetStayByteForByte)
     ASSERT_TRUE (disk.createDirectory().wasOk());
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
 
-    // The mount exists only in the child's namespace: nothing to unmount afterwards.
+    // The mount exists only in the child's namespace: nothing to unmount afterwards. unshare is
+    // told to leave propagation alone (it fails where / is no mount point, as in a chroot); the
+    // child makes its mounts private itself and skips the test when it cannot.
     juce::ChildProcess helper;
     bool started = false;
     {
         const gwtest::ScopedEnvironment role (fullDiskRole, disk.getFullPathName());
-        started = helper.start (juce::StringArray { "/usr/bin/unshare", "-m", "sh", "-c",
+        started = helper.start (juce::StringArray { "/usr/bin/unshare", "-m", "--propagation", "unchanged", "sh", "-c",
                                                     "mount --make-rprivate / && mount -t tmpfs -o size=256k gwfull \"$1\" "
                                                     "|| exit 77; exec \"$2\" --gtest_filter=FullDisk.HelperOnAFullDisk",
                                                     "sh", disk.getFullPathName(), self });

@@ -7,6 +7,8 @@
 
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/editor/HostKeys.h"
+
 namespace
 {
 bool withoutModifiers (const juce::KeyPress& key)
@@ -185,8 +187,19 @@ bool GainwrightEditor::StrayKeys::keyPressed (const juce::KeyPress& key, juce::C
 {
     // A key that comes up from a focused component of ours was offered to the window already.
     const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    if (! clickedInside || ! editor.isShowing() || (focused != nullptr && within (focused, editor)))
+    const bool offered = focused != nullptr && within (focused, editor);
+    if (! offered)
+    {
+        if (! clickedInside || ! editor.isShowing())
+            return false;
+        editor.grabKeyboardFocus();
+        if (editor.keyPressed (key))
+            return true;
+    }
+    // The window has no use for it: the host may (Space starts its transport). Only an LV2's
+    // host is given it: the window around ours is suil's, which passes keys sent to it on to the
+    // host's window, while a VST3 host's (Ardour's) may send keys it gets straight back to us.
+    if (editor.processorRef.wrapperType != juce::AudioProcessor::wrapperType_LV2)
         return false;
-    editor.grabKeyboardFocus();
-    return editor.keyPressed (key);
+    return gw::ui::passKeyToHost (editor, key);
 }

@@ -63,7 +63,12 @@ void GainwrightEditor::lookChipClicked (int index)
 
 void GainwrightEditor::sizeChipClicked (int index)
 {
-    const auto size = windowScale::canvasAt (menuRules::chipScale (menuRules::sizePercents[(size_t) index]));
+    auto scale = menuRules::chipScale (menuRules::sizePercents[(size_t) index]);
+    // A size that would run off the display the window is on is kept within it.
+    if (isShowing())
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+            scale = windowScale::scaleWithin (scale, getScreenPosition(), display->userArea);
+    const auto size = windowScale::canvasAt (scale);
     setBounds (getX(), getY(), size.x, size.y);
 }
 

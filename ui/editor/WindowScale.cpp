@@ -37,6 +37,15 @@ juce::Point<int> openingSize (float storedScale)
     return size;
 }
 
+float scaleWithin (float wanted, juce::Point<int> topLeft, juce::Rectangle<int> area)
+{
+    const float roomX = (float) (area.getRight() - topLeft.x) / (float) canvasWidth;
+    const float roomY = (float) (area.getBottom() - topLeft.y) / (float) canvasHeight;
+    // A step down from the exact fit, so that rounding the size cannot take it a pixel over.
+    const float fits = std::floor (std::min (roomX, roomY) * 1000.0f) / 1000.0f;
+    return std::max (smallestScale, std::min (wanted, fits));
+}
+
 float scaleOfWidth (int width)
 {
     return (float) width / (float) canvasWidth;

@@ -28,6 +28,10 @@ juce::Point<int> constrainProposedSize (int width, int height);
     limits do not allow (or none that is finite); the size is kept within the limits. */
 juce::Point<int> openingSize (float storedScale);
 
+/** The largest scale up to `wanted` at which a window whose top-left corner is `topLeft` stays
+    within `area` (the display it is on), never below the smallest scale. */
+float scaleWithin (float wanted, juce::Point<int> topLeft, juce::Rectangle<int> area);
+
 /** The scale of a window `width` pixels wide. */
 float scaleOfWidth (int width);
 
