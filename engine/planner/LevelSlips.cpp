@@ -152,16 +152,17 @@ namespace
     }
 
     // The median of a sliding set of values, each inserted and erased once by its index. The values
-    // are spread over buckets in value order (a Fenwick tree counts them), so a slide costs a
-    // logarithm of the bucket count instead of shifting a sorted list; the few values sharing the
-    // median's bucket are ordered exactly, so the median is the very value (or mean of the two
-    // values) a sorted list gives.
+    // are spread over buckets in value order, counted per bucket and per group of buckets, and the
+    // median is found from a group cursor that follows it as the set slides, so a slide costs a
+    // step or two instead of shifting a sorted list. The few values sharing the median's bucket
+    // are ordered exactly, so the median is the very value (or mean of the two values) a sorted
+    // list gives.
     class SlidingMedian
     {
     public:
         explicit SlidingMedian (const std::vector<double>& v)
             : values (v), bucket (v.size(), 0), next (v.size(), none), previous (v.size(), none),
-              tree (buckets + 1, 0), head (buckets, none)
+              counts (buckets, 0), groupCounts (groups, 0), head (buckets, none)
         {
             if (v.empty())
                 return;
@@ -184,7 +185,6 @@ namespace
                 previous[head[b]] = (std::uint32_t) id;
             head[b] = (std::uint32_t) id;
             add (b, 1);
-            ++count;
         }
 
         void erase (std::size_t id)
@@ -197,7 +197,6 @@ namespace
             if (next[id] != none)
                 previous[next[id]] = previous[id];
             add (b, -1);
-            --count;
         }
 
         // Middle value, mean of the two middle ones for an even count.
@@ -208,33 +207,41 @@ namespace
         }
 
     private:
-        static constexpr std::uint32_t buckets = 4096; // a power of two, for the tree's descent
+        static constexpr std::uint32_t groupSize = 64;
+        static constexpr std::uint32_t groups = 64;
+        static constexpr std::uint32_t buckets = groupSize * groups;
         static constexpr std::uint32_t none = 0xffffffffu;
 
         const std::vector<double>& values;
         std::vector<std::uint32_t> bucket, next, previous; // per index: its bucket, its bucket's list
-        std::vector<std::int32_t> tree;                    // Fenwick tree of the buckets' counts
-        std::vector<std::uint32_t> head;                   // first index of each bucket's list
-        std::vector<double> sharing;                       // scratch: the values of one bucket
+        std::vector<std::int64_t> counts, groupCounts;
+        std::vector<std::uint32_t> head; // first index of each bucket's list
+        std::vector<double> sharing;     // scratch: the values of one bucket
         std::size_t count = 0;
+        std::uint32_t cursor = 0;  // a group
+        std::int64_t before = 0;   // how many values lie in the groups before the cursor
 
-        void add (std::uint32_t b, std::int32_t d)
+        void add (std::uint32_t b, std::int64_t d)
         {
-            for (std::uint32_t i = b + 1; i <= buckets; i += i & (0u - i))
-                tree[i] += d;
+            counts[b] += d;
+            groupCounts[b / groupSize] += d;
+            if (b / groupSize < cursor)
+                before += d;
+            count = (std::size_t) ((std::int64_t) count + d);
         }
 
-        // The rank-th smallest value held (rank from 0).
+        // The rank-th smallest value held (rank from 0, below the count).
         double smallest (std::size_t rank)
         {
-            std::uint32_t at = 0;
-            auto rest = (std::int32_t) rank;
-            for (std::uint32_t step = buckets; step > 0; step >>= 1)
-                if (at + step <= buckets && tree[at + step] <= rest)
-                {
-                    at += step;
-                    rest -= tree[at];
-                }
+            const auto r = (std::int64_t) rank;
+            while (before > r)
+                before -= groupCounts[--cursor];
+            while (before + groupCounts[cursor] <= r)
+                before += groupCounts[cursor++];
+            std::int64_t rest = r - before;
+            std::uint32_t at = cursor * groupSize;
+            while (counts[at] <= rest)
+                rest -= counts[at++];
             sharing.clear();
             for (std::uint32_t id = head[at]; id != none; id = next[id])
                 sharing.push_back (values[id]);
