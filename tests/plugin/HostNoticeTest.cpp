@@ -347,3 +347,32 @@ TEST (HostNotice, AStateLoadedOnTheHostsOwnThreadWhileTheTickRunsIsNoChange)
     EXPECT_EQ (rig.proc->themeName, "Dark");
     rig.proc->removeListener (&ear);
 }
+
+TEST (HostNotice, AChangeNotYetToldWhenTheWindowOpensIsStillTold)
+{
+    const auto state = stateOfThisCode ([] (GainwrightProcessor& p) { p.themeName = "Fernwick"; });
+    Rig rig;
+    HostEar ear;
+    rig.proc->addListener (&ear);
+    rig.proc->setStateInformation (state.getData(), (int) state.getSize());
+    rig.tick();
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (rig.proc->editLock);
+        rig.proc->showSmall = true; // made on the host's thread, the window opens before the tick
+    }
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (rig.proc->createEditor());
+        rig.tick();
+        EXPECT_EQ (ear.stateChanges, 1);
+        // And what the user changes in the open window is told as ever.
+        {
+            const GainwrightProcessor::FairLock::Scoped lock (rig.proc->editLock);
+            rig.proc->themeName = "Dark";
+        }
+        rig.tick();
+        EXPECT_EQ (ear.stateChanges, 2);
+    }
+    rig.tick();
+    EXPECT_EQ (ear.stateChanges, 2);
+    rig.proc->removeListener (&ear);
+}
