@@ -245,11 +245,24 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
         return out;
     std::vector<std::uint64_t>& used = body.size() < 3 ? all : body;
     // Loudest first; equal powers stay in time order (the lists are in time order, so the index
-    // breaks ties) and the result never depends on the sort.
-    std::sort (used.begin(), used.end(), [&recs] (std::uint64_t x, std::uint64_t y) {
-        return recs[x].power > recs[y].power || (recs[x].power == recs[y].power && x < y);
-    });
+    // breaks ties) and the result never depends on the sort. Only the louder half is read, so only
+    // it is put in order, from keys that carry their power.
+    struct Key
+    {
+        float power;
+        std::uint64_t index;
+        bool operator< (const Key& o) const { return power > o.power || (power == o.power && index < o.index); }
+    };
+    thread_local std::vector<Key> keys;
+    keys.clear();
+    for (const std::uint64_t k : used)
+        keys.push_back ({ recs[k].power, k });
     const std::size_t h = std::max<std::size_t> (1, (used.size() + 1) / 2);
+    if (h < keys.size())
+        std::nth_element (keys.begin(), keys.begin() + (std::ptrdiff_t) h, keys.end());
+    std::sort (keys.begin(), keys.begin() + (std::ptrdiff_t) h);
+    for (std::size_t i = 0; i < h; ++i)
+        used[i] = keys[i].index;
 
     double power = 0.0, tone = 0.0, above = 0.0, full = 0.0;
     bool allPresence = true;
