@@ -367,7 +367,7 @@ TEST (HostNotice, AChangeNotYetToldWhenTheWindowOpensIsStillTold)
         // And what the user changes in the open window is told as ever.
         {
             const GainwrightProcessor::FairLock::Scoped lock (rig.proc->editLock);
-            rig.proc->themeName = "Dark";
+            rig.proc->reviewFilter = 3;
         }
         rig.tick();
         EXPECT_EQ (ear.stateChanges, 2);
