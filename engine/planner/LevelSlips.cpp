@@ -169,9 +169,13 @@ namespace
             const auto [lowest, highest] = std::minmax_element (v.begin(), v.end());
             const double from = *lowest, width = *highest - *lowest;
             const double scale = width > 0.0 ? (double) (buckets - 1) / width : 0.0;
-            // (x - from) * scale never decreases as x grows, so neither does the bucket.
+            // (x - from) * scale never decreases as x grows, so neither does the bucket; it is never
+            // negative, so the conversion rounds it down.
             for (std::size_t id = 0; id < v.size(); ++id)
-                bucket[id] = (std::uint32_t) std::min<double> ((double) (buckets - 1), std::floor ((v[id] - from) * scale));
+            {
+                const double q = (v[id] - from) * scale;
+                bucket[id] = q < (double) (buckets - 1) ? (std::uint32_t) q : buckets - 1;
+            }
         }
 
         std::size_t size() const { return count; }
@@ -257,6 +261,7 @@ namespace
         const std::size_t n = h.rel.size();
         h.difference.assign (n, 0.0);
         std::vector<std::size_t> loudIdx;
+        loudIdx.reserve (n);
         for (std::size_t i = 0; i < n; ++i)
             if (h.loud[i])
                 loudIdx.push_back (i);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gw::planner
 {
@@ -38,7 +39,42 @@ namespace
     }
 
     // Gaussian-weighted level of the active hops around a phrase, itself left out.
-    void sectionByDistance (Phrase& p, const Tuning& t, const Work& w, double activeLevel)
+    // exp (-0.5 z^2) of the distance from a phrase's middle, which lies on a half hop: each
+    // distance's weight computed once per build and looked up after. Only distances exact as
+    // doubles are kept; the hops of a take far out in the 64-bit range compute theirs afresh.
+    class GaussWeights
+    {
+    public:
+        explicit GaussWeights (double s) : sigma (s) {}
+
+        // The weight of hop - c, with c = (start + end) / 2.
+        double at (std::int64_t hop, std::int64_t start, std::int64_t end, double c)
+        {
+            constexpr std::int64_t exact = std::int64_t (1) << 50;
+            if (hop <= -exact || hop >= exact || start <= -exact || start >= exact || end <= -exact || end >= exact)
+                return weightOf (((double) hop - c) / sigma);
+            const std::int64_t twice = 2 * hop - start - end; // 2 (hop - c), exactly
+            const std::uint64_t k = (std::uint64_t) (twice < 0 ? -twice : twice);
+            if (k >= limit)
+                return weightOf (((double) hop - c) / sigma);
+            auto& table = twice < 0 ? below : above;
+            if (table.size() <= k)
+                table.resize ((std::size_t) k + 1, -1.0);
+            double& g = table[(std::size_t) k];
+            if (g < 0.0)
+                g = weightOf (((double) hop - c) / sigma);
+            return g;
+        }
+
+    private:
+        static constexpr std::uint64_t limit = 1u << 22; // the table stays a few MB however long the reach
+        double sigma;
+        std::vector<double> above, below; // by twice the distance; -1 not yet computed
+
+        static double weightOf (double z) { return std::exp (-0.5 * z * z); }
+    };
+
+    void sectionByDistance (Phrase& p, const Tuning& t, const Work& w, double activeLevel, GaussWeights& weights)
     {
         const auto& recs = w.records;
         const double c = 0.5 * ((double) p.start + (double) p.end);
@@ -54,8 +90,7 @@ namespace
         {
             if (! it->active || (it->hop >= p.start && it->hop < p.end))
                 continue;
-            const double z = ((double) it->hop - c) / sigma;
-            const double g = std::exp (-0.5 * z * z);
+            const double g = weights.at (it->hop, p.start, p.end, c);
             weightSum += g;
             weightedPower += g * (double) it->power;
         }
@@ -205,8 +240,9 @@ void measurePhrases (const Tuning& t, Work& w, Plan& plan)
         plan.phrases[i].levelDb = (float) (count > 0 ? dbOfPower (sum / (double) count) : -120.0);
     }
 
+    GaussWeights weights (t.realHops (2000.0));
     for (auto& p : plan.phrases)
-        sectionByDistance (p, t, w, activeLevel);
+        sectionByDistance (p, t, w, activeLevel, weights);
     if (t.version >= 3 && plan.phrases.size() >= 3)
         sectionByNeighbours (plan.phrases, t, activeLevel);
     weighPhrases (plan.phrases, t, w.gate);
@@ -246,23 +282,26 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
     std::vector<std::uint64_t>& used = body.size() < 3 ? all : body;
     // Loudest first; equal powers stay in time order (the lists are in time order, so the index
     // breaks ties) and the result never depends on the sort. Only the louder half is read, so only
-    // it is put in order, from keys that carry their power.
-    struct Key
-    {
-        float power;
-        std::uint64_t index;
-        bool operator< (const Key& o) const { return power > o.power || (power == o.power && index < o.index); }
-    };
-    thread_local std::vector<Key> keys;
+    // it is put in order, from keys whose order is that order: a power's bits, which order the
+    // non-negative powers the records hold (a zero of either sign as one), inverted in the high
+    // half and the record's index (records of a take held in memory number far below 2^32) in the
+    // low half.
+    thread_local std::vector<std::uint64_t> keys;
     keys.clear();
     for (const std::uint64_t k : used)
-        keys.push_back ({ recs[k].power, k });
+    {
+        const float p = recs[k].power;
+        std::uint32_t bits = 0;
+        if (p != 0.0f)
+            std::memcpy (&bits, &p, sizeof (bits));
+        keys.push_back (((std::uint64_t) (0xffffffffu - bits) << 32) | (k & 0xffffffffu));
+    }
     const std::size_t h = std::max<std::size_t> (1, (used.size() + 1) / 2);
     if (h < keys.size())
         std::nth_element (keys.begin(), keys.begin() + (std::ptrdiff_t) h, keys.end());
     std::sort (keys.begin(), keys.begin() + (std::ptrdiff_t) h);
     for (std::size_t i = 0; i < h; ++i)
-        used[i] = keys[i].index;
+        used[i] = keys[i] & 0xffffffffu;
 
     double power = 0.0, tone = 0.0, above = 0.0, full = 0.0;
     bool allPresence = true;
