@@ -240,6 +240,13 @@ void openAsAHostDoes (Rig& rig, HostEar& ear, double rate)
         for (int i = 0; i < 3; ++i)
             rig.tick();
         EXPECT_EQ (ear.stateChanges, 0) << "with the window open";
+        // An X11 host embeds the window at a passing size before it gives it its own.
+        const auto opened = editor->getBounds();
+        editor->setSize (1, 1);
+        rig.tick();
+        editor->setBounds (opened);
+        rig.tick();
+        EXPECT_EQ (ear.stateChanges, 0) << "a host's passing size";
     }
     for (int i = 0; i < 3; ++i)
         rig.tick();
