@@ -255,6 +255,10 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
 {
     const auto skip = (std::uint64_t) t.hops (attackSkipMs);
     double highestPeak = -120.0;
+    // Loudest first; equal powers stay in time order and the result never depends on the sort.
+    // Each hop is a key whose order is that order: its power's bits, which order the non-negative
+    // powers the records hold (a zero of either sign as one), inverted in the high half, and its
+    // record's index (records of a take held in memory number far below 2^32) in the low half.
     // Called for every segment and unit: the scratch lists are kept per thread instead of reallocated.
     thread_local std::vector<std::uint64_t> all, body;
     all.clear();
@@ -268,46 +272,33 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
             highestPeak = std::max (highestPeak, (double) r.peakDb);
             if (! r.active)
                 continue;
-            all.push_back (k);
+            std::uint32_t bits = 0;
+            if (r.power != 0.0f)
+                std::memcpy (&bits, &r.power, sizeof (bits));
+            const std::uint64_t key = ((std::uint64_t) (0xffffffffu - bits) << 32) | (k & 0xffffffffu);
+            all.push_back (key);
             if (skipAttack && k - a < skip)
                 continue;
             if (breathFilter && (double) r.tone > 0.45)
                 continue;
-            body.push_back (k);
+            body.push_back (key);
         }
     }
     Body out;
     if (all.empty())
         return out;
-    std::vector<std::uint64_t>& used = body.size() < 3 ? all : body;
-    // Loudest first; equal powers stay in time order (the lists are in time order, so the index
-    // breaks ties) and the result never depends on the sort. Only the louder half is read, so only
-    // it is put in order, from keys whose order is that order: a power's bits, which order the
-    // non-negative powers the records hold (a zero of either sign as one), inverted in the high
-    // half and the record's index (records of a take held in memory number far below 2^32) in the
-    // low half.
-    thread_local std::vector<std::uint64_t> keys;
-    keys.clear();
-    for (const std::uint64_t k : used)
-    {
-        const float p = recs[k].power;
-        std::uint32_t bits = 0;
-        if (p != 0.0f)
-            std::memcpy (&bits, &p, sizeof (bits));
-        keys.push_back (((std::uint64_t) (0xffffffffu - bits) << 32) | (k & 0xffffffffu));
-    }
-    const std::size_t h = std::max<std::size_t> (1, (used.size() + 1) / 2);
+    // Only the louder half is read, so only it is put in order.
+    std::vector<std::uint64_t>& keys = body.size() < 3 ? all : body;
+    const std::size_t h = std::max<std::size_t> (1, (keys.size() + 1) / 2);
     if (h < keys.size())
         std::nth_element (keys.begin(), keys.begin() + (std::ptrdiff_t) h, keys.end());
     std::sort (keys.begin(), keys.begin() + (std::ptrdiff_t) h);
-    for (std::size_t i = 0; i < h; ++i)
-        used[i] = keys[i] & 0xffffffffu;
 
     double power = 0.0, tone = 0.0, above = 0.0, full = 0.0;
     bool allPresence = true;
     for (std::size_t i = 0; i < h; ++i)
     {
-        const F& r = recs[used[i]];
+        const F& r = recs[keys[i] & 0xffffffffu];
         power += r.power;
         tone += r.tone;
         full += r.fullPower;
