@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "tests/support/LongSungTake.h"
+#include "tests/support/RepaintRecorder.h"
 
 #include "processor/PluginProcessor.h"
 #include "tests/support/TempUserFolder.h"
@@ -15,24 +16,7 @@
 
 namespace
 {
-/** Collects what the window asks to repaint, as a peer would. */
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    explicit RepaintRecorder (juce::RectangleList<int>& r) : region (r) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        region.add ({ 0, 0, 1 << 16, 1 << 16 });
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        region.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-    juce::RectangleList<int>& region;
-};
+using gwtest::RepaintRecorder;
 
 void BM_EditorPollPlaying (benchmark::State& state)
 {

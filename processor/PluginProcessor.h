@@ -247,6 +247,13 @@ public:
     void noticeSavedStateChange();
     /** Takes the current state as the host's own (after the host loaded it); caller holds editLock. */
     void takeStateAsHostsOwn();
+    /** Whether the host has the saved state as it is now, with nothing left to tell it. */
+    bool hostHasTheSavedState();
+    /** The window settles its settings as it opens (the size made a whole number of pixels and
+        kept within the window's limits, an older or unknown theme named as the one shown): no
+        change of the user's. Called once the window has opened, when the host had the state
+        before it did; the next save carries the settled settings. */
+    void takeWindowOpeningAsHostsOwn();
 
     // ---- members, in declaration order --------------------------------------------------
     // parameters

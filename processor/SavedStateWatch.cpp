@@ -65,3 +65,15 @@ void GainwrightProcessor::takeStateAsHostsOwn()
     hostHas = savedStateMark();
     captureSinceHostHad = false;
 }
+
+bool GainwrightProcessor::hostHasTheSavedState()
+{
+    const FairLock::Scoped lock (editLock);
+    return ! listening && ! captureSinceHostHad && savedStateMark() == hostHas;
+}
+
+void GainwrightProcessor::takeWindowOpeningAsHostsOwn()
+{
+    const FairLock::Scoped lock (editLock);
+    takeStateAsHostsOwn();
+}

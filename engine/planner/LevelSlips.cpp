@@ -1,3 +1,4 @@
+#include "SlidingMedian.h"
 #include "TakeAnalysis.h"
 
 #include <algorithm>
@@ -19,11 +20,52 @@ namespace
         std::vector<std::int64_t> rel;   // hop index minus the first hop of the take
         std::vector<double> power;
         std::vector<double> presence;    // -1 where the frame does not carry it
-        std::vector<double> level;
         std::vector<std::uint8_t> loud;
         std::vector<double> local;
         std::vector<double> difference;
     };
+
+    double levelOf (double x) { return 10.0 * std::log10 (x); }
+
+    // The level of x and the power of a level differ from the exact values by a few units in the
+    // last place; well outside this relative band around a level's power, the power alone tells
+    // on which side of the level the logarithm falls.
+    constexpr double closeCall = 1e-9;
+
+    // Whether levelOf (x) > level, the logarithm taken only when x is close to the level's power.
+    struct LevelAbove
+    {
+        explicit LevelAbove (double l) : level (l), power (std::pow (10.0, l / 10.0)) {}
+        bool operator() (double x) const
+        {
+            if (x > power * (1.0 + closeCall))
+                return true;
+            if (x < power * (1.0 - closeCall))
+                return false;
+            return levelOf (x) > level;
+        }
+        double level, power;
+    };
+
+    // The rank-th smallest of the levels of xs (which it reorders), as an nth_element over the
+    // levels gives: the powers around the rank-th smallest power decide it by their levels.
+    double levelAtRank (std::vector<double>& xs, std::size_t rank)
+    {
+        std::nth_element (xs.begin(), xs.begin() + (std::ptrdiff_t) rank, xs.end());
+        const double x = xs[rank];
+        const double from = x * (1.0 - closeCall), to = x * (1.0 + closeCall);
+        std::size_t below = 0;
+        std::vector<double> close;
+        for (const double v : xs)
+        {
+            if (v < from)
+                ++below;
+            else if (v <= to)
+                close.push_back (levelOf (v));
+        }
+        std::sort (close.begin(), close.end());
+        return close[rank - below];
+    }
 
     bool fillHops (const std::vector<F>& records, const Plan& plan, Hops& h)
     {
@@ -65,22 +107,22 @@ namespace
             }
         }
 
-        h.level.resize (n);
+        // A hop's level is 10 log10 (power + 1e-12); the logarithm is taken only where a comparison
+        // with it is too close to call from the power. `audible` holds the powers of the hops above
+        // -100 dB; the 90th percentile of their levels is the level of their 90th percentile power.
         std::vector<double> audible;
+        audible.reserve (n);
+        const LevelAbove audibleLevel (-100.0);
         for (std::size_t i = 0; i < n; ++i)
-        {
-            h.level[i] = 10.0 * std::log10 (h.power[i] + 1e-12);
-            if (h.level[i] > -100.0)
-                audible.push_back (h.level[i]);
-        }
+            if (audibleLevel (h.power[i] + 1e-12))
+                audible.push_back (h.power[i] + 1e-12);
         if (audible.size() < 60)
             return false;
         const std::size_t p90Index = (std::size_t) std::floor (0.9 * (double) (audible.size() - 1));
-        std::nth_element (audible.begin(), audible.begin() + (std::ptrdiff_t) p90Index, audible.end());
-        const double loudFrom = audible[p90Index] - 18.0;
+        const LevelAbove loudLevel (levelAtRank (audible, p90Index) - 18.0);
         h.loud.resize (n);
         for (std::size_t i = 0; i < n; ++i)
-            h.loud[i] = h.level[i] > loudFrom ? 1 : 0;
+            h.loud[i] = loudLevel (h.power[i] + 1e-12) ? 1 : 0;
         return true;
     }
 
@@ -95,6 +137,9 @@ namespace
                 ++hi;
             while (lo < hi && h.rel[lo] < h.rel[i] - 10)
                 ++lo;
+            // Only the loud hops' local levels are ever read.
+            if (! h.loud[i])
+                continue;
             double sum = 0.0;
             int count = 0;
             for (std::size_t j = lo; j < hi; ++j)
@@ -114,14 +159,16 @@ namespace
         const std::size_t n = h.rel.size();
         h.difference.assign (n, 0.0);
         std::vector<std::size_t> loudIdx;
+        loudIdx.reserve (n);
         for (std::size_t i = 0; i < n; ++i)
             if (h.loud[i])
                 loudIdx.push_back (i);
 
-        // The loud hops within reach of a block, kept sorted as the reach slides on.
-        std::vector<double> window;
-        auto insert = [&window] (double v) { window.insert (std::upper_bound (window.begin(), window.end(), v), v); };
-        auto erase = [&window] (double v) { window.erase (std::lower_bound (window.begin(), window.end(), v)); };
+        std::vector<double> values (loudIdx.size());
+        for (std::size_t j = 0; j < loudIdx.size(); ++j)
+            values[j] = h.local[loudIdx[j]];
+        // The loud hops within reach of a block, in two heaps as the reach slides on.
+        SlidingMedian window (values);
         std::size_t lo = 0, hi = 0;
         std::size_t i = 0;
         while (i < n)
@@ -134,13 +181,12 @@ namespace
             if (anyLoud)
             {
                 while (hi < loudIdx.size() && h.rel[loudIdx[hi]] < b + 150)
-                    insert (h.local[loudIdx[hi++]]);
+                    window.insert (hi++);
                 while (lo < hi && h.rel[loudIdx[lo]] < b - 150)
-                    erase (h.local[loudIdx[lo++]]);
+                    window.erase (lo++);
                 if (window.size() >= 31)
                 {
-                    const std::size_t m = window.size() / 2;
-                    const double reference = window.size() % 2 == 1 ? window[m] : 0.5 * (window[m - 1] + window[m]);
+                    const double reference = window.median();
                     for (std::size_t k = i; k < blockEnd; ++k)
                         if (h.loud[k])
                             h.difference[k] = h.local[k] - reference;

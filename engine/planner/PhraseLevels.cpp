@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace gw::planner
 {
@@ -38,7 +39,42 @@ namespace
     }
 
     // Gaussian-weighted level of the active hops around a phrase, itself left out.
-    void sectionByDistance (Phrase& p, const Tuning& t, const Work& w, double activeLevel)
+    // exp (-0.5 z^2) of the distance from a phrase's middle, which lies on a half hop: each
+    // distance's weight computed once per build and looked up after. Only distances exact as
+    // doubles are kept; the hops of a take far out in the 64-bit range compute theirs afresh.
+    class GaussWeights
+    {
+    public:
+        explicit GaussWeights (double s) : sigma (s) {}
+
+        // The weight of hop - c, with c = (start + end) / 2.
+        double at (std::int64_t hop, std::int64_t start, std::int64_t end, double c)
+        {
+            constexpr std::int64_t exact = std::int64_t (1) << 50;
+            if (hop <= -exact || hop >= exact || start <= -exact || start >= exact || end <= -exact || end >= exact)
+                return weightOf (((double) hop - c) / sigma);
+            const std::int64_t twice = 2 * hop - start - end; // 2 (hop - c), exactly
+            const std::uint64_t k = (std::uint64_t) (twice < 0 ? -twice : twice);
+            if (k >= limit)
+                return weightOf (((double) hop - c) / sigma);
+            auto& table = twice < 0 ? below : above;
+            if (table.size() <= k)
+                table.resize ((std::size_t) k + 1, -1.0);
+            double& g = table[(std::size_t) k];
+            if (g < 0.0)
+                g = weightOf (((double) hop - c) / sigma);
+            return g;
+        }
+
+    private:
+        static constexpr std::uint64_t limit = 1u << 22; // the table stays a few MB however long the reach
+        double sigma;
+        std::vector<double> above, below; // by twice the distance; -1 not yet computed
+
+        static double weightOf (double z) { return std::exp (-0.5 * z * z); }
+    };
+
+    void sectionByDistance (Phrase& p, const Tuning& t, const Work& w, double activeLevel, GaussWeights& weights)
     {
         const auto& recs = w.records;
         const double c = 0.5 * ((double) p.start + (double) p.end);
@@ -54,8 +90,7 @@ namespace
         {
             if (! it->active || (it->hop >= p.start && it->hop < p.end))
                 continue;
-            const double z = ((double) it->hop - c) / sigma;
-            const double g = std::exp (-0.5 * z * z);
+            const double g = weights.at (it->hop, p.start, p.end, c);
             weightSum += g;
             weightedPower += g * (double) it->power;
         }
@@ -205,8 +240,9 @@ void measurePhrases (const Tuning& t, Work& w, Plan& plan)
         plan.phrases[i].levelDb = (float) (count > 0 ? dbOfPower (sum / (double) count) : -120.0);
     }
 
+    GaussWeights weights (t.realHops (2000.0));
     for (auto& p : plan.phrases)
-        sectionByDistance (p, t, w, activeLevel);
+        sectionByDistance (p, t, w, activeLevel, weights);
     if (t.version >= 3 && plan.phrases.size() >= 3)
         sectionByNeighbours (plan.phrases, t, activeLevel);
     weighPhrases (plan.phrases, t, w.gate);
@@ -219,6 +255,10 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
 {
     const auto skip = (std::uint64_t) t.hops (attackSkipMs);
     double highestPeak = -120.0;
+    // Loudest first; equal powers stay in time order and the result never depends on the sort.
+    // Each hop is a key whose order is that order: its power's bits, which order the non-negative
+    // powers the records hold (a zero of either sign as one), inverted in the high half, and its
+    // record's index (records of a take held in memory number far below 2^32) in the low half.
     // Called for every segment and unit: the scratch lists are kept per thread instead of reallocated.
     thread_local std::vector<std::uint64_t> all, body;
     all.clear();
@@ -232,30 +272,33 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
             highestPeak = std::max (highestPeak, (double) r.peakDb);
             if (! r.active)
                 continue;
-            all.push_back (k);
+            std::uint32_t bits = 0;
+            if (r.power != 0.0f)
+                std::memcpy (&bits, &r.power, sizeof (bits));
+            const std::uint64_t key = ((std::uint64_t) (0xffffffffu - bits) << 32) | (k & 0xffffffffu);
+            all.push_back (key);
             if (skipAttack && k - a < skip)
                 continue;
             if (breathFilter && (double) r.tone > 0.45)
                 continue;
-            body.push_back (k);
+            body.push_back (key);
         }
     }
     Body out;
     if (all.empty())
         return out;
-    std::vector<std::uint64_t>& used = body.size() < 3 ? all : body;
-    // Loudest first; equal powers stay in time order (the lists are in time order, so the index
-    // breaks ties) and the result never depends on the sort.
-    std::sort (used.begin(), used.end(), [&recs] (std::uint64_t x, std::uint64_t y) {
-        return recs[x].power > recs[y].power || (recs[x].power == recs[y].power && x < y);
-    });
-    const std::size_t h = std::max<std::size_t> (1, (used.size() + 1) / 2);
+    // Only the louder half is read, so only it is put in order.
+    std::vector<std::uint64_t>& keys = body.size() < 3 ? all : body;
+    const std::size_t h = std::max<std::size_t> (1, (keys.size() + 1) / 2);
+    if (h < keys.size())
+        std::nth_element (keys.begin(), keys.begin() + (std::ptrdiff_t) h, keys.end());
+    std::sort (keys.begin(), keys.begin() + (std::ptrdiff_t) h);
 
     double power = 0.0, tone = 0.0, above = 0.0, full = 0.0;
     bool allPresence = true;
     for (std::size_t i = 0; i < h; ++i)
     {
-        const F& r = recs[used[i]];
+        const F& r = recs[keys[i] & 0xffffffffu];
         power += r.power;
         tone += r.tone;
         full += r.fullPower;

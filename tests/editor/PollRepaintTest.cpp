@@ -5,6 +5,7 @@
 #include "EditorSupport.h"
 
 #include "tests/support/LongSungTake.h"
+#include "tests/support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,7 @@ namespace
 {
 using namespace editorTest;
 
-/** Collects the areas the window asks to repaint, as its peer would. */
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    explicit RepaintRecorder (juce::RectangleList<int>& r) : region (r) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        region.add ({ 0, 0, 1 << 16, 1 << 16 });
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        region.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-    juce::RectangleList<int>& region;
-};
+using gwtest::RepaintRecorder;
 
 struct PollRepaint : ::testing::Test
 {

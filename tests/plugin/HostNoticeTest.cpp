@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 using gwtest::Rig;
 
@@ -214,4 +217,169 @@ TEST (HostNotice, WhatTheHostLoadsOrSetsItselfIsNoChange)
     h.p.setAudition (h.move); // hearing a move without its correction is not saved
     h.rig.tick();
     EXPECT_EQ (h.ear.stateChanges, 0) << "an audition";
+}
+
+// ---- opening a project is no change ------------------------------------------------------
+// A user who opens a project and is asked to save it without having changed anything has lost
+// trust in the question. Whatever the instance, the host's state and the window settle into on
+// opening is what the host has.
+
+namespace
+{
+/** Plays the host's part on opening: a sample rate, ticks, the window opened and closed. */
+void openAsAHostDoes (Rig& rig, HostEar& ear, double rate)
+{
+    auto& p = *rig.proc;
+    p.prepareToPlay (rate, Rig::blockSize);
+    for (int i = 0; i < 3; ++i)
+        rig.tick();
+    EXPECT_EQ (ear.stateChanges, 0) << "before the window opened";
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+        ASSERT_NE (editor, nullptr);
+        for (int i = 0; i < 3; ++i)
+            rig.tick();
+        EXPECT_EQ (ear.stateChanges, 0) << "with the window open";
+        // An X11 host embeds the window at a passing size before it gives it its own.
+        const auto opened = editor->getBounds();
+        editor->setSize (1, 1);
+        rig.tick();
+        editor->setBounds (opened);
+        rig.tick();
+        EXPECT_EQ (ear.stateChanges, 0) << "a host's passing size";
+    }
+    for (int i = 0; i < 3; ++i)
+        rig.tick();
+    EXPECT_EQ (ear.stateChanges, 0) << "after the window closed";
+}
+
+juce::MemoryBlock stateOfThisCode (const std::function<void (GainwrightProcessor&)>& settings)
+{
+    Rig maker;
+    auto& p = *maker.proc;
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+        p.take = gwtest::syntheticTake (wordLevels);
+        settings (p);
+        p.rebuildNow();
+    }
+    p.addLock (1000, 20000);
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    return saved;
+}
+
+juce::MemoryBlock seed (const char* name)
+{
+    juce::MemoryBlock bytes;
+    juce::File (GW_FUZZ_FOLDER).getChildFile ("seeds").getChildFile (name).loadFileAsData (bytes);
+    return bytes;
+}
+
+} // namespace
+
+TEST (HostNotice, AFreshInstanceTellsNothingUntilSomethingChanges)
+{
+    Rig rig;
+    HostEar ear;
+    rig.proc->addListener (&ear);
+    openAsAHostDoes (rig, ear, 48000.0);
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (rig.proc->editLock);
+        rig.proc->reviewFilter = 1;
+    }
+    rig.tick();
+    EXPECT_EQ (ear.stateChanges, 1) << "a change after all";
+    rig.proc->removeListener (&ear);
+}
+
+TEST (HostNotice, OpeningAProjectTellsNothingWhateverCodeSavedIt)
+{
+    struct Saved
+    {
+        const char* name;
+        juce::MemoryBlock state;
+    };
+    const Saved states[] = {
+        { "this code's defaults", stateOfThisCode ([] (GainwrightProcessor&) {}) },
+        { "this code, settings changed", stateOfThisCode ([] (GainwrightProcessor& p) {
+              p.themeName = "Dark";
+              p.scale = 1.25f;
+              p.reviewFilter = 2;
+              p.showSmall = true;
+              p.cardCompact = true;
+              p.preset = "Gentle";
+          }) },
+        { "this code, a window dragged to an odd size", stateOfThisCode ([] (GainwrightProcessor& p) { p.scale = 1.337f; }) },
+        { "this code, following the desktop", stateOfThisCode ([] (GainwrightProcessor& p) { p.themeName = "Match macOS"; }) },
+        // Older versions named their themes otherwise and let the window grow to 250 %.
+        { "an older theme name", stateOfThisCode ([] (GainwrightProcessor& p) { p.themeName = "Fernwick"; }) },
+        { "an unknown theme name", stateOfThisCode ([] (GainwrightProcessor& p) { p.themeName = "Sepia"; }) },
+        { "an older largest size", stateOfThisCode ([] (GainwrightProcessor& p) { p.scale = 2.5f; }) },
+        { "legacy seed", seed ("legacy.state") },
+        { "edited seed", seed ("edited.state") },
+        { "no-take seed", seed ("no-take.state") },
+        { "ride seed", seed ("ride.state") },
+    };
+    for (const auto& saved : states)
+    {
+        SCOPED_TRACE (saved.name);
+        ASSERT_GT (saved.state.getSize(), 0u);
+        Rig rig;
+        HostEar ear;
+        rig.proc->addListener (&ear);
+        rig.proc->setStateInformation (saved.state.getData(), (int) saved.state.getSize());
+        openAsAHostDoes (rig, ear, 44100.0);
+        // A second opening, as when the user looks again before saving.
+        openAsAHostDoes (rig, ear, 44100.0);
+        rig.proc->removeListener (&ear);
+    }
+}
+
+TEST (HostNotice, AStateLoadedOnTheHostsOwnThreadWhileTheTickRunsIsNoChange)
+{
+    const auto state = stateOfThisCode ([] (GainwrightProcessor& p) { p.themeName = "Dark"; p.scale = 1.5f; });
+    Rig rig;
+    HostEar ear;
+    rig.proc->addListener (&ear);
+    std::atomic<bool> loaded { false };
+    std::thread host ([&] {
+        rig.proc->setStateInformation (state.getData(), (int) state.getSize());
+        loaded = true;
+    });
+    while (! loaded.load())
+        rig.tick();
+    host.join();
+    openAsAHostDoes (rig, ear, 48000.0);
+    EXPECT_EQ (rig.proc->themeName, "Dark");
+    rig.proc->removeListener (&ear);
+}
+
+TEST (HostNotice, AChangeNotYetToldWhenTheWindowOpensIsStillTold)
+{
+    const auto state = stateOfThisCode ([] (GainwrightProcessor& p) { p.themeName = "Fernwick"; });
+    Rig rig;
+    HostEar ear;
+    rig.proc->addListener (&ear);
+    rig.proc->setStateInformation (state.getData(), (int) state.getSize());
+    rig.tick();
+    {
+        const GainwrightProcessor::FairLock::Scoped lock (rig.proc->editLock);
+        rig.proc->showSmall = true; // made on the host's thread, the window opens before the tick
+    }
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (rig.proc->createEditor());
+        rig.tick();
+        EXPECT_EQ (ear.stateChanges, 1);
+        // And what the user changes in the open window is told as ever.
+        {
+            const GainwrightProcessor::FairLock::Scoped lock (rig.proc->editLock);
+            rig.proc->reviewFilter = 3;
+        }
+        rig.tick();
+        EXPECT_EQ (ear.stateChanges, 2);
+    }
+    rig.tick();
+    EXPECT_EQ (ear.stateChanges, 2);
+    rig.proc->removeListener (&ear);
 }

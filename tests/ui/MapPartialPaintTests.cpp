@@ -7,6 +7,7 @@
 #include "MapTestSupport.h"
 
 #include "tests/support/LongSungTake.h"
+#include "tests/support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,7 @@
 
 namespace
 {
-/** Collects the areas the map asks to repaint, as the window's peer would. */
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    explicit RepaintRecorder (juce::RectangleList<int>& r) : region (r) {}
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        whole = true;
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        region.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-    juce::RectangleList<int>& region;
-    bool whole = false;
-};
+using gwtest::RepaintRecorder;
 
 struct PartialRig : mapTest::MapRig
 {

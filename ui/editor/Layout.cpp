@@ -20,7 +20,10 @@ void GainwrightEditor::resized()
 {
     const float s = windowScale::scaleOfWidth (getWidth());
     contentSurface.setTransform (juce::AffineTransform::scale (s, s));
-    storeScale (s);
+    // The window never takes a size outside its limits itself: such a size is a host's passing
+    // one (an X11 host embeds the window at 1 x 1 pixel before it sizes it), not the user's.
+    if (getWidth() >= windowScale::minWidth && getWidth() <= windowScale::maxWidth)
+        storeScale (s);
 
     const int g = windowScale::gripSide (s);
     resizeGrip.setBounds (getWidth() - g, getHeight() - g, g, g);

@@ -26,6 +26,9 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
       processorRef (p),
       timeline (p)
 {
+    // Opening the window is no change to the project: what it settles as it opens is taken as the
+    // host's own, unless the host had something still to hear of anyway.
+    const bool hostHadTheState = processorRef.hostHasTheSavedState();
     buildPanels();
     buildHeader();
     buildUpdater();
@@ -51,6 +54,8 @@ GainwrightEditor::GainwrightEditor (GainwrightProcessor& p)
         knob->sendLookAndFeelChange();
 
     startWindow();
+    if (hostHadTheState)
+        processorRef.takeWindowOpeningAsHostsOwn();
 }
 
 GainwrightEditor::~GainwrightEditor()
