@@ -1,4 +1,5 @@
 #include "CurveWithRefs.h"
+#include "SaturatingMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +12,6 @@ namespace
 {
 /** Beyond any chorus lead and fade: a chorus lift looks at no frame further than this from its mark. */
 constexpr double chorusReachSeconds = 2.0;
-
-/** Marks come from saved projects too: a sum that would leave the 64-bit range stays at its end. */
-std::int64_t saturatingAdd (std::int64_t a, std::int64_t b) noexcept
-{
-    std::int64_t r;
-    if (__builtin_add_overflow (a, b, &r))
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return r;
-}
 
 /** The frames of the take within reach of the chorus marks, which is all a lift reads. */
 AnalysisData framesNearChoruses (const AnalysisData& take, const ChorusMarks& marks)

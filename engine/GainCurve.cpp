@@ -1,6 +1,7 @@
 #include "GainCurve.h"
 
 #include "Levels.h"
+#include "SaturatingMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,9 +83,10 @@ void addChorusLifts (GainCurve& c, const AnalysisData& take, const ChorusMarks& 
         if (range.end <= range.start)
             continue;
         double highest = -120.0;
-        const std::int64_t firstHop = (range.start - c.chorusLead - c.chorusFade) / hop; // truncated
-        for (auto it = take.frames.lower_bound (firstHop);
-             it != take.frames.end() && it->first * hop < range.end + c.chorusFade; ++it)
+        // A mark from a saved project may reach either end of time: its reach saturates.
+        const std::int64_t firstHop = saturatingAdd (range.start, -(c.chorusLead + c.chorusFade)) / hop; // truncated
+        const std::int64_t reachEnd = saturatingAdd (range.end, c.chorusFade);
+        for (auto it = take.frames.lower_bound (firstHop); it != take.frames.end() && it->first * hop < reachEnd; ++it)
         {
             if (it->second.peak > 0.0f)
                 highest = std::max (highest, 20.0 * std::log10 ((double) it->second.peak)

@@ -1,4 +1,5 @@
 #include "GainCurve.h"
+#include "SaturatingMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,15 +53,8 @@ std::size_t retreat (std::size_t i, bool& near, Before before) noexcept
     return i;
 }
 
-// Positions come from a saved project too, so sums of positions saturate instead of wrapping: a
-// Lock range that reaches the end of time must not turn into one that ended long ago.
-std::int64_t plus (std::int64_t a, std::int64_t b) noexcept
-{
-    std::int64_t r;
-    if (__builtin_add_overflow (a, b, &r))
-        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-    return r;
-}
+// Positions come from a saved project too: their sums saturate.
+std::int64_t plus (std::int64_t a, std::int64_t b) noexcept { return saturatingAdd (a, b); }
 
 // The middle of [a, b], rounded down (where the nearer of two edges changes sides).
 std::int64_t middleOf (std::int64_t a, std::int64_t b) noexcept
