@@ -70,14 +70,20 @@ void GainwrightEditor::sizeChipClicked (int index)
         if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
             scale = windowScale::scaleWithin (scale, getScreenPosition(), display->userArea);
     const auto size = windowScale::canvasAt (scale);
+    resizeWindowTo (size.x, size.y);
+}
+
+void GainwrightEditor::resizeWindowTo (int width, int height)
+{
     // An LV2's host learns the new size as the window's limits before it is asked for it, and
     // again afterwards: JUCE's own resizing of the window rewrites its hints without them.
+    // The size chips and the corner grip both resize through here.
     const bool lv2 = processorRef.wrapperType == juce::AudioProcessor::wrapperType_LV2;
     if (lv2)
-        gw::ui::announceSizeToHost (*this, size.x, size.y);
-    setBounds (getX(), getY(), size.x, size.y);
+        gw::ui::announceSizeToHost (*this, width, height);
+    setBounds (getX(), getY(), width, height);
     if (lv2)
-        gw::ui::announceSizeToHost (*this, size.x, size.y);
+        gw::ui::announceSizeToHost (*this, width, height);
 }
 
 void GainwrightEditor::cardChipClicked (int card)

@@ -502,7 +502,7 @@ void GainwrightEditor::startWindow()
     resizeGrip.constrain = [] (gw::ui::ResizeGrip::Size proposed) {
         return windowScale::constrainProposedSize (proposed.x, proposed.y);
     };
-    resizeGrip.apply = [this] (int w, int h) { setBounds (getX(), getY(), w, h); };
+    resizeGrip.apply = [this] (int w, int h) { resizeWindowTo (w, h); };
     addAndMakeVisible (resizeGrip);
 
     const auto size = windowScale::openingSize (storedScale);

@@ -380,6 +380,8 @@ public:
     void moreClicked();
     void lookChipClicked (int index);
     void sizeChipClicked (int index);
+    /** Resizes the window to width x height, telling the host's embedding the new size first. */
+    void resizeWindowTo (int width, int height);
     void cardChipClicked (int card);
     /** Poll step: lights the card chip of the processor's cardCompact. */
     void showCardChips();
