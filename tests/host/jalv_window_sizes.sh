@@ -2,7 +2,8 @@
 # The window's size chips in jalv.gtk3 (the LV2's X11 window embedded by suil), driven by
 # xdotool on the caller's X display (scripts/with-xvfb.sh, with a screen that holds 150 %): every
 # chip changes the plug-in's window in one click, growing and shrinking; jalv's window grows with
-# it and never stays smaller; jalv logs no size conflict ("natural size must be >= min size").
+# it and never stays smaller; a drag of the corner grip smaller and then larger does the same;
+# jalv logs no size conflict ("natural size must be >= min size").
 # (jalv's own window keeps a larger size it once had: GTK leaves a window the user may resize at
 # its size when what it holds gets smaller.)
 #
@@ -54,8 +55,11 @@ chip() { # percent
     click_canvas $(( 875 + 63 * i )) 160
 }
 expect_size() { # percent
+    expect_dims $(( 1120 * $1 / 100 )) $(( 700 * $1 / 100 )) "one click on $1 %"
+}
+expect_dims() { # width height what
     # Held for half a second: a size the host does not allow is put back by it after a moment.
-    local w=$(( 1120 * $1 / 100 )) h=$(( 700 * $1 / 100 )) got top_got held=0
+    local w="$1" h="$2" got top_got held=0
     for _ in $(seq 1 60); do
         got="$(size_of "$plugin")"; top_got="$(size_of "$top")"
         local tw="${top_got%x*}" th="${top_got#*x}"
@@ -67,7 +71,7 @@ expect_size() { # percent
         sleep 0.1
     done
     python3 "$screen" shot "$work/../jalv-sizes-fail.png" || true
-    fail "after one click on $1 %: the plug-in's window is $got and jalv's $top_got (want ${w}x${h})"
+    fail "after $3: the plug-in's window is $got and jalv's $top_got (want ${w}x${h})"
 }
 
 click_canvas 1086 28
@@ -77,7 +81,26 @@ for step in 125 100 150 90 150 100 125 90 100 150; do
     echo "$step %: plug-in $(size_of "$plugin"), jalv $(size_of "$top")"
     scale="$step"
 done
+# The corner grip, dragged by the same distance both ways from 150 %: its rule keeps the larger of
+# the two proposed scales, so 280 px in narrows the window to 125 % and 175 px out grows it back.
+grip_drag() { # distance (negative: smaller)
+    local x y w h i
+    eval "$(xwininfo -id "$plugin" | awk '/Absolute upper-left X/ {print "x=" $4} /Absolute upper-left Y/ {print "y=" $4} /Width:/ {print "w=" $2} /Height:/ {print "h=" $2}')"
+    x=$(( x + w - 8 )); y=$(( y + h - 8 ))
+    xdotool mousemove "$x" "$y"; sleep 0.2
+    xdotool mousedown 1; sleep 0.2
+    for i in $(seq 1 10); do
+        xdotool mousemove $(( x + $1 * i / 10 )) $(( y + $1 * i / 10 )); sleep 0.05
+    done
+    sleep 0.2; xdotool mouseup 1; sleep 0.4
+}
+grip_drag -280
+expect_dims 1400 875 "a grip drag 280 px smaller from 150 %"
+echo "grip smaller: plug-in $(size_of "$plugin"), jalv $(size_of "$top")"
+grip_drag 175
+expect_dims 1680 1050 "a grip drag 175 px larger from 125 %"
+echo "grip larger: plug-in $(size_of "$plugin"), jalv $(size_of "$top")"
 if grep -q "natural size must be >= min size" "$work/jalv.log"; then
     fail "jalv logged a size conflict: $(grep -m1 'natural size' "$work/jalv.log")"
 fi
-echo "passed: every size chip changed the plug-in's window in one click, both ways, and jalv's window held it"
+echo "passed: every size chip changed the plug-in's window in one click, both ways, the grip shrank and grew it, and jalv's window held it"
