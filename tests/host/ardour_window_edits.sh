@@ -13,6 +13,7 @@
 #    Ardour's window must carry the "*" of a changed session.
 # 3. Ctrl+S in Ardour's editor saves it; the saved session holds a rejected move in both.
 # 4. Space in the LV2's window starts and stops Ardour's transport.
+# 5. Each size chip changes the LV2's window in one click, both ways (125, 100, 90, 150, 100 %).
 set -euo pipefail
 
 lv2="$(cd "$1" && pwd)"
@@ -171,4 +172,29 @@ for name in "Stereo: Gainwright .*LV2"; do
     echo "Space in $name: Ardour's playhead from ${before:-none} to ${after:-none}"
     [ -n "$after" ] && [ "$after" -gt "$(( ${before:-0} + 4800 ))" ] || fail "Space in $name did not reach Ardour's transport"
 done
-echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, Ardour's save keeps it, and Space in the LV2's window starts Ardour's transport"
+# 5. The size chips change the LV2's own window in one click, growing and shrinking (Ardour's
+#    window around it keeps a larger size it once had). (The VST3's window in Ardour takes no chip
+#    after it shrinks back to 100 %: not yet checked here.)
+size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+w="$(xdotool search --name "^Stereo: Gainwright .*LV2" | head -1)"
+xdotool windowraise "$w"
+sleep 0.5
+# The plug-in's own window: the innermost of the 1120 x 700 ones inside Ardour's.
+plugin="$(xwininfo -tree -id "$w" | awk '/ 1120x700\+/ {print $1}' | tail -1)"
+[ -n "$plugin" ] || fail "no 1120 x 700 window of the plug-in's in Ardour's LV2 window"
+scale=100
+xdotool mousemove --window "$plugin" $(( 1086 )) 28 click 1
+sleep 0.5
+for step in 125 100 90 150 100; do
+    case "$step" in 90) i=0 ;; 100) i=1 ;; 125) i=2 ;; 150) i=3 ;; esac
+    xdotool mousemove --window "$plugin" $(( (875 + 63 * i) * scale / 100 )) $(( 160 * scale / 100 )) click 1
+    want="$(( 1120 * step / 100 ))x$(( 700 * step / 100 ))" held=0
+    for _ in $(seq 1 60); do
+        if [ "$(size_of "$plugin")" = "$want" ]; then held=$(( held + 1 )); [ "$held" -ge 5 ] && break; else held=0; fi
+        sleep 0.1
+    done
+    [ "$held" -ge 5 ] || fail "after one click on $step % the LV2's window in Ardour is $(size_of "$plugin") (want $want)"
+    echo "$step %: the LV2's window $(size_of "$plugin"), Ardour's $(size_of "$w")"
+    scale="$step"
+done
+echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, Ardour's save keeps it, Space in the LV2's window starts Ardour's transport, and the LV2's window takes each size chip both ways"
