@@ -57,13 +57,16 @@ chip() { # percent
 expect_size() { # percent
     expect_dims $(( 1120 * $1 / 100 )) $(( 700 * $1 / 100 )) "one click on $1 %"
 }
-expect_dims() { # width height what
+expect_dims() { # width height what [slack in pixels]
     # Held for half a second: a size the host does not allow is put back by it after a moment.
-    local w="$1" h="$2" got top_got held=0
+    # A grip drag gets a slack of one of its steps: xdotool's last motion may arrive while the
+    # window still takes the step before, and the grip follows the pointer to the pixel.
+    local w="$1" h="$2" slack="${4:-0}" got top_got held=0
     for _ in $(seq 1 60); do
         got="$(size_of "$plugin")"; top_got="$(size_of "$top")"
-        local tw="${top_got%x*}" th="${top_got#*x}"
-        if [ "$got" = "${w}x${h}" ] && [ "$tw" -ge "$w" ] && [ "$th" -ge "$h" ]; then
+        local tw="${top_got%x*}" th="${top_got#*x}" gw="${got%x*}" gh="${got#*x}"
+        if [ $(( gw > w ? gw - w : w - gw )) -le "$slack" ] && [ $(( gh > h ? gh - h : h - gh )) -le "$slack" ] \
+            && [ "$tw" -ge "$gw" ] && [ "$th" -ge "$gh" ]; then
             held=$(( held + 1 )); [ "$held" -ge 5 ] && return 0
         else
             held=0
@@ -95,10 +98,10 @@ grip_drag() { # distance (negative: smaller)
     sleep 0.2; xdotool mouseup 1; sleep 0.4
 }
 grip_drag -280
-expect_dims 1400 875 "a grip drag 280 px smaller from 150 %"
+expect_dims 1400 875 "a grip drag 280 px smaller from 150 %" 30
 echo "grip smaller: plug-in $(size_of "$plugin"), jalv $(size_of "$top")"
 grip_drag 175
-expect_dims 1680 1050 "a grip drag 175 px larger from 125 %"
+expect_dims 1680 1050 "a grip drag 175 px larger from 125 %" 30
 echo "grip larger: plug-in $(size_of "$plugin"), jalv $(size_of "$top")"
 if grep -q "natural size must be >= min size" "$work/jalv.log"; then
     fail "jalv logged a size conflict: $(grep -m1 'natural size' "$work/jalv.log")"
