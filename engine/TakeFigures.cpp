@@ -11,15 +11,16 @@ namespace gw
 {
 namespace
 {
-/** 10^(g/10) and 10^(g/20) of the last gain asked for: neighbouring hops mostly share their gain
-    (held moves, Lock ranges, the stretches between regions), and the powers cost more than the read.
-    The amplitude only matters to the peak, which a hop seldom raises once the loud notes have been
-    met: it is worked out only when a bound on it (the square root of the power, widened far beyond
-    the two powers' rounding) says the hop could raise the peak. */
+/** 10^(g/10) of the last gain asked for: neighbouring hops mostly share their gain (held moves,
+    Lock ranges, the stretches between regions), and the power costs more than the read. With it
+    a bound on 10^(g/20), the square root of the power widened far beyond the two powers' rounding:
+    the amplitude only matters to the peak, which a hop seldom raises once the loud notes have been
+    met, so it is worked out only where the bound says the hop could raise the peak. */
 struct GainPowers
 {
     float db = 0.0f;
     double power = 1.0;
+    double amplitudeBound = 1.0 + 1e-9;
 
     void follow (float g) noexcept
     {
@@ -27,32 +28,31 @@ struct GainPowers
             return;
         db = g;
         power = dbToPower (g);
-        amplitudeKnown = false;
         amplitudeBound = power > 1e-280 && power < 1e280 ? std::sqrt (power) * (1.0 + 1e-9)
                                                          : std::numeric_limits<double>::infinity();
     }
+};
 
-    /** peak * 10^(g/20) against the highest so far, as std::max gives it. */
-    double raise (double highest, double peak) noexcept
-    {
-        if (peak * amplitudeBound < highest)
-            return highest; // the product lies below too: max would keep the highest
-        if (! amplitudeKnown)
-        {
-            amplitude = dbToGain (db);
-            amplitudeKnown = true;
-        }
-        return std::max (highest, peak * amplitude);
-    }
-
-private:
+/** 10^(g/20) of the last gain asked for. */
+struct GainAmplitude
+{
+    float db = 0.0f;
     double amplitude = 1.0;
-    double amplitudeBound = 1.0 + 1e-9;
-    bool amplitudeKnown = true;
+
+    double of (float g) noexcept
+    {
+        if (g != db)
+        {
+            db = g;
+            amplitude = dbToGain (g);
+        }
+        return amplitude;
+    }
 };
 
 /** The running sums of the figures, hop after hop in hop order: the order of the double sums is
-    part of the figures' value. */
+    part of the figures' value. The peak is a maximum, which no order changes: a hop whose product
+    lies below the peak of any earlier hop cannot raise it. */
 struct FigureSums
 {
     std::int64_t measured = 0;
@@ -62,12 +62,9 @@ struct FigureSums
     double riddenWeighted = 0.0;
     double riddenFull = 0.0;
     double riddenPeak = 0.0;
-    GainPowers powers;
 
-    void add (float g, double w, float full, float peak) noexcept
+    void add (float g, double powerGain, double w, float full) noexcept
     {
-        powers.follow (g);
-        const double powerGain = powers.power;
         ++measured;
         if (std::abs (g) >= 0.5f)
             ++ridden;
@@ -76,7 +73,14 @@ struct FigureSums
         dryWeighted += w;
         riddenWeighted += w * powerGain;
         riddenFull += (double) full * powerGain;
-        riddenPeak = powers.raise (riddenPeak, (double) peak);
+    }
+
+    /** peak * 10^(g/20) into the peak, as std::max takes it; `bound` is at least 10^(g/20). */
+    void raisePeak (float g, double bound, double peak, GainAmplitude& amplitude) noexcept
+    {
+        if (peak * bound < riddenPeak)
+            return; // the product lies below too: max would keep the peak
+        riddenPeak = std::max (riddenPeak, peak * amplitude.of (g));
     }
 
     TakeFigures figures() const noexcept
@@ -94,6 +98,36 @@ struct FigureSums
 
 /** Whether a frame counts: above the threshold (a NaN power never does). */
 bool audible (double weighted, double threshold) noexcept { return weighted > threshold; }
+
+/** The sums over a run of packed frames that share one gain, from entry `i` to the first entry
+    at or after `until` (at least one). A loop without a call, which keeps the sums in registers
+    instead of memory. Returns the end of the run and the highest peak in it (0 at the least),
+    which, times the run's one amplitude, is the highest product. */
+std::size_t addRun (FigureSums& sums, const AudibleFrames& frames, std::size_t i, std::int64_t first, std::int64_t until,
+                    double powerGain, double& highestPeak) noexcept
+{
+    const auto* entries = frames.entries.data();
+    const std::size_t n = frames.entries.size();
+    const std::int64_t hop = frames.hop;
+    double dry = sums.dryWeighted, wet = sums.riddenWeighted, full = sums.riddenFull;
+    double peak = 0.0;
+    std::size_t j = i;
+    do
+    {
+        const auto& e = entries[j];
+        const double w = e.weighted;
+        dry += w;
+        wet += w * powerGain;
+        full += (double) e.full * powerGain;
+        peak = std::max (peak, (double) e.peak);
+        ++j;
+    } while (j < n && first + (std::int64_t) entries[j].hopOffset * hop < until);
+    sums.dryWeighted = dry;
+    sums.riddenWeighted = wet;
+    sums.riddenFull = full;
+    highestPeak = peak;
+    return j;
+}
 } // namespace
 
 TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve, float silenceThresholdDb)
@@ -101,10 +135,18 @@ TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve
     const double threshold = dbToPower (silenceThresholdDb);
     const std::int64_t hop = take.hop;
     CurveReader gains (curve);
+    GainPowers powers;
+    GainAmplitude amplitude;
     FigureSums sums;
     for (const auto& [hopIndex, frame] : take.frames)
-        if (audible (frame.weighted, threshold))
-            sums.add (gains.gainDbAt (hopIndex * hop + hop / 2), frame.weighted, frame.full, frame.peak);
+    {
+        if (! audible (frame.weighted, threshold))
+            continue;
+        const float g = gains.gainDbAt (hopIndex * hop + hop / 2);
+        powers.follow (g);
+        sums.add (g, powers.power, frame.weighted, frame.full);
+        sums.raisePeak (g, powers.amplitudeBound, frame.peak, amplitude);
+    }
     return sums.figures();
 }
 
@@ -113,6 +155,9 @@ AudibleFrames audibleFramesOf (const AnalysisData& take, float silenceThresholdD
     AudibleFrames out;
     out.hop = take.hop;
     out.silenceThresholdDb = silenceThresholdDb;
+    // The walk takes positions to grow with the frames.
+    if (take.hop < 1)
+        return out;
     const double threshold = dbToPower (silenceThresholdDb);
     if (! take.frames.empty())
     {
@@ -134,12 +179,31 @@ AudibleFrames audibleFramesOf (const AnalysisData& take, float silenceThresholdD
 
 TakeFigures measureTakeFigures (const AudibleFrames& frames, const GainCurve& curve)
 {
+    // Hop after hop the gain mostly holds: the reader says how far, and the frames up to there are
+    // summed with the one power. A maximum of products with one amplitude is that amplitude times
+    // the highest peak, so the peak is raised once a run.
     const std::int64_t hop = frames.hop;
     const std::int64_t first = frames.firstHop * hop + hop / 2;
-    CurveReader gains (curve);
+    CurveReader reader (curve);
+    GainPowers powers;
+    GainAmplitude amplitude;
     FigureSums sums;
-    for (const auto& e : frames.entries)
-        sums.add (gains.gainDbAt (first + (std::int64_t) e.hopOffset * hop), e.weighted, e.full, e.peak);
+    const std::size_t n = frames.entries.size();
+    for (std::size_t i = 0; i < n;)
+    {
+        std::int64_t until = 0;
+        const float g = reader.gainDbAt (first + (std::int64_t) frames.entries[i].hopOffset * hop, until);
+        powers.follow (g);
+        if (std::abs (g) > std::abs (sums.largest))
+            sums.largest = g;
+        double highestPeak = 0.0;
+        const std::size_t end = addRun (sums, frames, i, first, until, powers.power, highestPeak);
+        sums.measured += (std::int64_t) (end - i);
+        if (std::abs (g) >= 0.5f)
+            sums.ridden += (std::int64_t) (end - i);
+        sums.raisePeak (g, powers.amplitudeBound, highestPeak, amplitude);
+        i = end;
+    }
     return sums.figures();
 }
 

@@ -40,7 +40,8 @@ struct AudibleFrames
         float peak = 0.0f;
     };
 
-    /** False when the take's hop indices lie too far apart for the offsets: measure the take itself. */
+    /** False when the take's hop indices lie too far apart for the offsets, or its hop is not
+        positive: measure the take itself. */
     bool usable = false;
     std::int32_t hop = 0;
     float silenceThresholdDb = 0.0f;
