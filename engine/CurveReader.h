@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace gw
 {
@@ -40,8 +41,16 @@ public:
     {
         if (! curve.spansIndexed)
             return curve.inZeroRange (position);
+        if (unlockedFrom <= position && position < unlockedUntil)
+            return false;
         curve.seek (position, cursor);
-        return curve.inZeroRangeAt (cursor);
+        if (cursor.zeroFirst != cursor.zeroNext)
+            return curve.inZeroRangeAt (cursor);
+        // No Lock range comes near: none holds a position before the next one starts.
+        unlockedFrom = position;
+        unlockedUntil = cursor.zeroNext < curve.zeroRanges.size() ? curve.zeroRanges[cursor.zeroNext].start
+                                                                  : std::numeric_limits<std::int64_t>::max();
+        return false;
     }
 
 private:
@@ -205,5 +214,6 @@ private:
     GainCurve::Point rampLow, rampHigh;
     std::int64_t pointsAloneFrom = 0, pointsAloneUntil = 0;
     std::size_t nextPoint = 0;
+    std::int64_t unlockedFrom = 0, unlockedUntil = 0;
 };
 } // namespace gw

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace gw
@@ -12,15 +13,15 @@ namespace gw
 namespace
 {
 /** 10^(g/10) of the last gain asked for: neighbouring hops mostly share their gain (held moves,
-    Lock ranges, the stretches between regions), and the power costs more than the read. With it
-    a bound on 10^(g/20), the square root of the power widened far beyond the two powers' rounding:
-    the amplitude only matters to the peak, which a hop seldom raises once the loud notes have been
-    met, so it is worked out only where the bound says the hop could raise the peak. */
+    Lock ranges, the stretches between regions), and the power costs more than the read. From it
+    come bounds on 10^(g/20): the amplitude only matters to the peak, which a hop seldom raises once
+    the loud notes have been met, so it is worked out only where the bounds say the hop could raise
+    the peak. Both bounds lie far above the two powers' rounding (which is below 1e-13 in this
+    range), and outside it they are infinite. */
 struct GainPowers
 {
     float db = 0.0f;
     double power = 1.0;
-    double amplitudeBound = 1.0 + 1e-9;
 
     void follow (float g) noexcept
     {
@@ -28,9 +29,32 @@ struct GainPowers
             return;
         db = g;
         power = dbToPower (g);
-        amplitudeBound = power > 1e-280 && power < 1e280 ? std::sqrt (power) * (1.0 + 1e-9)
-                                                         : std::numeric_limits<double>::infinity();
     }
+
+    /** At least 10^(g/20) and at most three times it, from the power's binary exponent alone: a
+        power below 2^(e + 1) has a root below 2^((e + 1) / 2), and the next power of two above
+        that leaves a margin of at least the square root of 2. */
+    double coarseAmplitudeBound() const noexcept
+    {
+        if (! inRange())
+            return std::numeric_limits<double>::infinity();
+        std::uint64_t bits;
+        std::memcpy (&bits, &power, sizeof bits);
+        const int e = (int) ((bits >> 52) & 0x7ff) - 1023;
+        const int k = ((e + 1) >> 1) + 1;
+        const std::uint64_t boundBits = (std::uint64_t) (k + 1023) << 52;
+        double bound;
+        std::memcpy (&bound, &boundBits, sizeof bound);
+        return bound;
+    }
+
+    double amplitudeBound() const noexcept
+    {
+        return inRange() ? std::sqrt (power) * (1.0 + 1e-9) : std::numeric_limits<double>::infinity();
+    }
+
+private:
+    bool inRange() const noexcept { return power > 1e-280 && power < 1e280; }
 };
 
 /** 10^(g/20) of the last gain asked for. */
@@ -75,11 +99,12 @@ struct FigureSums
         riddenFull += (double) full * powerGain;
     }
 
-    /** peak * 10^(g/20) into the peak, as std::max takes it; `bound` is at least 10^(g/20). */
-    void raisePeak (float g, double bound, double peak, GainAmplitude& amplitude) noexcept
+    /** peak * 10^(g/20) into the peak, as std::max takes it (`powers` follows g). */
+    void raisePeak (float g, double peak, const GainPowers& powers, GainAmplitude& amplitude) noexcept
     {
-        if (peak * bound < riddenPeak)
-            return; // the product lies below too: max would keep the peak
+        // Below the peak with a bound, the product lies below too: max would keep the peak.
+        if (peak * powers.coarseAmplitudeBound() < riddenPeak || peak * powers.amplitudeBound() < riddenPeak)
+            return;
         riddenPeak = std::max (riddenPeak, peak * amplitude.of (g));
     }
 
@@ -145,7 +170,7 @@ TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve
         const float g = gains.gainDbAt (hopIndex * hop + hop / 2);
         powers.follow (g);
         sums.add (g, powers.power, frame.weighted, frame.full);
-        sums.raisePeak (g, powers.amplitudeBound, frame.peak, amplitude);
+        sums.raisePeak (g, frame.peak, powers, amplitude);
     }
     return sums.figures();
 }
@@ -201,7 +226,7 @@ TakeFigures measureTakeFigures (const AudibleFrames& frames, const GainCurve& cu
         sums.measured += (std::int64_t) (end - i);
         if (std::abs (g) >= 0.5f)
             sums.ridden += (std::int64_t) (end - i);
-        sums.raisePeak (g, powers.amplitudeBound, highestPeak, amplitude);
+        sums.raisePeak (g, highestPeak, powers, amplitude);
         i = end;
     }
     return sums.figures();

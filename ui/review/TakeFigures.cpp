@@ -101,7 +101,8 @@ TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
         {
             std::int64_t until = 0;
             const float g = gains.gainDbAt (hopCentre (j, h), until);
-            const std::int64_t next = std::max (j + 1, std::min (s.end, firstHopCentredFrom (until, h)));
+            const std::int64_t next = until <= hopCentre (j, h) + h ? j + 1 // the usual step of a ramp
+                                                                     : std::max (j + 1, std::min (s.end, firstHopCentredFrom (until, h)));
             sum = gw::addRepeatedly (sum, std::abs ((double) g), next - j);
             hops += next - j;
             if (std::abs (g) > std::abs (best))
