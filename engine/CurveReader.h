@@ -28,13 +28,33 @@ public:
         return readAt (position);
     }
 
-    /** gainDbAt, and in `sameUntil` the end of the stretch from `position` on over which the value
-        stays the same (position + 1 where the curve moves). */
-    float gainDbAt (std::int64_t position, std::int64_t& sameUntil) noexcept
+    /** What the reader knows of the curve from a position on without looking anything up: the
+        value holds, or it follows a ramp between two points, up to `until` (position + 1 where it
+        knows nothing more). */
+    struct Stretch
+    {
+        std::int64_t until = 0;
+        bool ramp = false;
+        GainCurve::Point low, high;
+    };
+
+    /** gainDbAt, and in `stretch` what follows it. */
+    float gainDbAt (std::int64_t position, Stretch& stretch) noexcept
     {
         const float value = gainDbAt (position);
-        sameUntil = heldFrom <= position && position < heldUntil ? heldUntil : position + 1;
+        if (heldFrom <= position && position < heldUntil)
+            stretch = { heldUntil, false, {}, {} };
+        else if (rampFrom <= position && position < rampUntil)
+            stretch = { rampUntil, true, rampLow, rampHigh };
+        else
+            stretch = { position + 1, false, {}, {} };
         return value;
+    }
+
+    /** gainDbAt at a position of a ramp stretch. */
+    static float rampValueAt (const Stretch& ramp, std::int64_t position) noexcept
+    {
+        return interpolated (ramp.low, ramp.high, position);
     }
 
     bool inZeroRange (std::int64_t position) noexcept

@@ -206,23 +206,58 @@ TakeFigures measureTakeFigures (const AudibleFrames& frames, const GainCurve& cu
 {
     // Hop after hop the gain mostly holds: the reader says how far, and the frames up to there are
     // summed with the one power. A maximum of products with one amplitude is that amplitude times
-    // the highest peak, so the peak is raised once a run.
+    // the highest peak, so the peak is raised once a run. Along a ramp every hop has a gain of its
+    // own: the gains of a batch of its hops are worked out first, then their powers, then the sums,
+    // so the processor overlaps the cosines and powers of neighbouring hops.
     const std::int64_t hop = frames.hop;
     const std::int64_t first = frames.firstHop * hop + hop / 2;
+    const auto positionOf = [&] (std::size_t i) { return first + (std::int64_t) frames.entries[i].hopOffset * hop; };
     CurveReader reader (curve);
     GainPowers powers;
     GainAmplitude amplitude;
     FigureSums sums;
     const std::size_t n = frames.entries.size();
+    constexpr std::size_t batch = 64;
+    float rampGains[batch];
+    double rampPowers[batch];
     for (std::size_t i = 0; i < n;)
     {
-        std::int64_t until = 0;
-        const float g = reader.gainDbAt (first + (std::int64_t) frames.entries[i].hopOffset * hop, until);
+        CurveReader::Stretch stretch;
+        const float g = reader.gainDbAt (positionOf (i), stretch);
+        if (stretch.ramp)
+        {
+            std::size_t count = 1;
+            rampGains[0] = g;
+            for (; count < batch && i + count < n; ++count)
+            {
+                const std::int64_t p = positionOf (i + count);
+                if (p >= stretch.until)
+                    break;
+                rampGains[count] = CurveReader::rampValueAt (stretch, p);
+            }
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                powers.follow (rampGains[k]);
+                rampPowers[k] = powers.power;
+            }
+            GainPowers each;
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                const auto& e = frames.entries[i + k];
+                const float gk = rampGains[k];
+                sums.add (gk, rampPowers[k], e.weighted, e.full);
+                each.db = gk;
+                each.power = rampPowers[k];
+                sums.raisePeak (gk, e.peak, each, amplitude);
+            }
+            i += count;
+            continue;
+        }
         powers.follow (g);
         if (std::abs (g) > std::abs (sums.largest))
             sums.largest = g;
         double highestPeak = 0.0;
-        const std::size_t end = addRun (sums, frames, i, first, until, powers.power, highestPeak);
+        const std::size_t end = addRun (sums, frames, i, first, stretch.until, powers.power, highestPeak);
         sums.measured += (std::int64_t) (end - i);
         if (std::abs (g) >= 0.5f)
             sums.ridden += (std::int64_t) (end - i);

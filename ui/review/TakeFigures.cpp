@@ -35,6 +35,18 @@ std::int64_t firstHopCentredFrom (std::int64_t position, std::int64_t h)
     return a / h + (a % h > 0 ? 1 : 0);
 }
 
+/** One hop's gain into the average ride and the largest move (the first of equal magnitudes stays). */
+void noteGain (float g, std::int64_t j, double& sum, std::int64_t& hops, float& best, std::int64_t& bestHop)
+{
+    sum += std::abs ((double) g);
+    ++hops;
+    if (std::abs (g) > std::abs (best))
+    {
+        best = g;
+        bestHop = j;
+    }
+}
+
 /** Whether a hop of the segment has its centre under no Lock mark of the curve. */
 bool anyHopUnlocked (const gw::Segment& s, const gw::GainCurve& curve, gw::CurveReader& reader, std::int64_t h)
 {
@@ -96,13 +108,29 @@ TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
             ++(acts ? f.expressionPartlyCount : f.expressionKeptCount);
 
         // Where the gain holds over several hops, their magnitudes are added in one step that
-        // gives what adding them one by one gives.
+        // gives what adding them one by one gives. Along a ramp every hop has a gain of its own:
+        // the gains of a batch of its hops are worked out before they are added, so the processor
+        // overlaps their cosines.
         for (std::int64_t j = s.start; j < s.end;)
         {
-            std::int64_t until = 0;
-            const float g = gains.gainDbAt (hopCentre (j, h), until);
-            const std::int64_t next = until <= hopCentre (j, h) + h ? j + 1 // the usual step of a ramp
-                                                                     : std::max (j + 1, std::min (s.end, firstHopCentredFrom (until, h)));
+            gw::CurveReader::Stretch stretch;
+            const float g = gains.gainDbAt (hopCentre (j, h), stretch);
+            if (stretch.ramp && h > 0)
+            {
+                constexpr std::int64_t batch = 64;
+                float ramp[batch];
+                ramp[0] = g;
+                std::int64_t count = 1;
+                for (; count < batch && j + count < s.end && hopCentre (j + count, h) < stretch.until; ++count)
+                    ramp[count] = gw::CurveReader::rampValueAt (stretch, hopCentre (j + count, h));
+                for (std::int64_t k = 0; k < count; ++k)
+                    noteGain (ramp[k], j + k, sum, hops, best, bestHop);
+                j += count;
+                continue;
+            }
+            const std::int64_t next = stretch.until <= hopCentre (j, h) + h
+                ? j + 1
+                : std::max (j + 1, std::min (s.end, firstHopCentredFrom (stretch.until, h)));
             sum = gw::addRepeatedly (sum, std::abs ((double) g), next - j);
             hops += next - j;
             if (std::abs (g) > std::abs (best))
