@@ -412,7 +412,7 @@ namespace
     }
 }
 
-std::vector<SlipRegion> findLevelSlips (const Work& w, const Tuning& t, const Plan& plan)
+std::vector<SlipRegion> findLevelSlips (const Work& w, const Tuning& t, const Plan& plan, const Workers& workers)
 {
     if (t.version < 4 || ! t.findsSlipsAndLongPhrases() || w.records.empty())
         return {};

@@ -218,7 +218,7 @@ void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate)
         phrases[i].weight = weights[i];
 }
 
-void measurePhrases (const Tuning& t, Work& w, Plan& plan)
+void measurePhrases (const Tuning& t, Work& w, Plan& plan, const Workers& workers)
 {
     buildPrefixSums (w);
     const std::size_t n = w.records.size();

@@ -3,6 +3,7 @@
 // Working records and tuning shared by the planner's stages. Private to the planner.
 
 #include "../Plan.h"
+#include "Workers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -137,10 +138,11 @@ struct Work
 };
 
 // Stages, in the order build runs them.
-void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Plan& plan);
-void findActiveHops (const Tuning& t, Work& w, Plan& plan);
+// Those given workers spread their hops or phrases over its threads.
+void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Plan& plan, const Workers& workers = Workers (1));
+void findActiveHops (const Tuning& t, Work& w, Plan& plan, const Workers& workers = Workers (1));
 void cutPhrases (const Tuning& t, Work& w, Plan& plan);
-void measurePhrases (const Tuning& t, Work& w, Plan& plan);
+void measurePhrases (const Tuning& t, Work& w, Plan& plan, const Workers& workers = Workers (1));
 // How clearly each phrase stands on its own (part of measurePhrases).
 void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate);
 // Finds the level slips of the plan's suggestions and cuts them out (TakeAnalysis.h has the halves).

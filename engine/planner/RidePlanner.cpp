@@ -7,9 +7,10 @@ namespace gw
 namespace planner
 {
 
-void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAnalysis& out)
+void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAnalysis& out, const Workers& workers)
 {
     out = TakeAnalysis {};
+    out.workers = workers;
     Plan& plan = out.plan;
     plan.sampleRate = analysis.sampleRate;
     plan.hop = analysis.hop;
@@ -23,22 +24,36 @@ void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAn
         return;
 
     Work& w = out.w;
-    buildHopRecords (analysis, t, w, plan);
-    findActiveHops (t, w, plan);
+    buildHopRecords (analysis, t, w, plan, workers);
+    findActiveHops (t, w, plan, workers);
     cutPhrases (t, w, plan);
-    measurePhrases (t, w, plan);
+    measurePhrases (t, w, plan, workers);
 
-    out.phrases.resize (plan.phrases.size());
-    for (std::size_t p = 0; p < plan.phrases.size(); ++p)
+    // Every phrase's segments have their places in the plan before any is measured, so the
+    // phrases are measured side by side, each writing only its own segments.
+    const std::size_t phraseCount = plan.phrases.size();
+    out.phrases.resize (phraseCount);
+    std::size_t segmentCount = 0;
+    for (std::size_t p = 0; p < phraseCount; ++p)
     {
         PhraseWork& pw = out.phrases[p];
         pw.phraseIndex = p;
-        pw.cuts = w.phraseSegments[p];
-        pw.peakFactor = 1.0;
-        measureSegments (pw, t, w, plan);
-        compareUnits (pw, plan);
-        findCauses (pw, t, plan);
+        pw.firstSegment = segmentCount;
+        pw.segmentCount = w.phraseSegments[p].size();
+        segmentCount += pw.segmentCount;
     }
+    plan.segments.resize (segmentCount);
+    workers.forPieces (phraseCount, 32, [&] (std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p)
+        {
+            PhraseWork& pw = out.phrases[p];
+            pw.cuts = w.phraseSegments[p];
+            pw.peakFactor = 1.0;
+            measureSegmentsInPlace (pw, t, w, plan);
+            compareUnits (pw, plan);
+            findCauses (pw, t, plan);
+        }
+    });
     out.plans = true;
 }
 
@@ -56,11 +71,11 @@ std::vector<SlipMemo::Suggestion> suggestionsOf (const Plan& plan)
 std::vector<SlipRegion> levelSlipsOf (const TakeAnalysis& a, const Plan& plan, SlipMemo* memo)
 {
     if (memo == nullptr)
-        return findLevelSlips (a.w, a.t, plan);
+        return findLevelSlips (a.w, a.t, plan, a.workers);
     auto suggestions = suggestionsOf (plan);
     if (! memo->valid || suggestions != memo->suggestions)
     {
-        memo->regions = findLevelSlips (a.w, a.t, plan);
+        memo->regions = findLevelSlips (a.w, a.t, plan, a.workers);
         memo->suggestions = std::move (suggestions);
         memo->valid = true;
     }
@@ -85,11 +100,16 @@ Plan finishPlan (const TakeAnalysis& a, const UserEdits& edits, SlipMemo* memo)
 
 } // namespace planner
 
+Plan planner::buildWith (const AnalysisData& analysis, const Settings& settings, const UserEdits& edits, const Workers& workers)
+{
+    TakeAnalysis a;
+    analyseTake (analysis, settings, a, workers);
+    return finishPlan (a, edits, nullptr);
+}
+
 Plan RidePlanner::build (const AnalysisData& analysis, const Settings& settings, const UserEdits& edits)
 {
-    planner::TakeAnalysis a;
-    planner::analyseTake (analysis, settings, a);
-    return planner::finishPlan (a, edits, nullptr);
+    return planner::buildWith (analysis, settings, edits, planner::Workers::forThisMachine());
 }
 
 } // namespace gw
