@@ -106,7 +106,7 @@ namespace
     }
 
     // Fills the piece's records from `at` on and the starts of its runs from `run` on.
-    void fillPiece (FrameIt from, FrameIt to, FrameIt begin, const Tuning& t, std::vector<F>& recs, std::size_t at,
+    void fillPiece (FrameIt from, FrameIt to, FrameIt begin, const Tuning& t, Records& recs, std::size_t at,
                     std::vector<Run>& runs, std::size_t run)
     {
         if (from == to)
@@ -135,14 +135,14 @@ namespace
                     r.tone = toneOf (interpolatePower (previous.above4k, current.above4k, u), r.fullPower);
                     r.presencePower = bothPresence ? interpolatePower (previous.above1k2, current.above1k2, u) : -1.0f;
                     r.peakDb = peakDb;
-                    recs[at++] = r;
+                    ::new ((void*) &recs[at++]) F (r);
                 }
             }
 
             if (first || gap > (std::uint64_t) t.gapLimit)
                 runs[run++].first = at;
 
-            recs[at++] = recordOf (hop, current);
+            ::new ((void*) &recs[at++]) F (recordOf (hop, current));
 
             first = false;
             previousHop = hop;
@@ -151,7 +151,7 @@ namespace
     }
 
     // Each record's level: the mean power of it and its neighbours within its run.
-    void levelsOfRecords (std::vector<F>& recs, const std::vector<Run>& runs, std::size_t from, std::size_t to)
+    void levelsOfRecords (Records& recs, const std::vector<Run>& runs, std::size_t from, std::size_t to)
     {
         // The first run that ends after `from`.
         auto run = std::upper_bound (runs.begin(), runs.end(), from, [] (std::size_t k, const Run& r) { return k < r.second; });
@@ -193,7 +193,8 @@ void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Pl
         recordAt[i + 1] = recordAt[i] + counts[i].records;
         runAt[i + 1] = runAt[i] + counts[i].runs;
     }
-    recs.resize (recordAt[pieces]);
+    recs.resize (recordAt[pieces]); // each record is made by its piece
+
     w.runs.resize (runAt[pieces]);
     workers.forPieces (pieces, 1, [&] (std::size_t, std::size_t a, std::size_t b) {
         for (std::size_t i = a; i < b; ++i)
@@ -212,7 +213,7 @@ void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Pl
 namespace
 {
     // The level below which a tenth of the records lie.
-    double floorOf (const std::vector<F>& recs)
+    double floorOf (const Records& recs)
     {
         const std::size_t n = recs.size();
         std::vector<float> levels (n);
@@ -224,7 +225,7 @@ namespace
     }
 
     // 20 dB below the median level of the records above the silence threshold; -140 when none is.
-    double medianLess20Of (const std::vector<F>& recs, const Tuning& t)
+    double medianLess20Of (const Records& recs, const Tuning& t)
     {
         std::vector<float> levels;
         levels.reserve (recs.size());
@@ -239,7 +240,7 @@ namespace
     }
 
     // Onsets and dips of the records [from, to), each judged within its run.
-    void onsetsAndDips (std::vector<F>& recs, const std::vector<Run>& runs, std::vector<std::uint8_t>& dip,
+    void onsetsAndDips (Records& recs, const std::vector<Run>& runs, std::vector<std::uint8_t>& dip,
                         std::size_t from, std::size_t to)
     {
         auto run = std::upper_bound (runs.begin(), runs.end(), from, [] (std::size_t k, const Run& r) { return k < r.second; });

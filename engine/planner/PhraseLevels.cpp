@@ -9,11 +9,11 @@ namespace gw::planner
 
 namespace
 {
-    void buildPrefixSums (Work& w)
+    void buildPrefixSums (Work& w, const Workers& workers)
     {
         const std::size_t n = w.records.size();
-        w.activePowerPrefix.assign (n + 1, 0.0);
-        w.activeCountPrefix.assign (n + 1, 0);
+        assignInPieces (w.activePowerPrefix, n + 1, 0.0, workers);
+        assignInPieces (w.activeCountPrefix, n + 1, (std::int64_t) 0, workers);
         for (std::size_t i = 0; i < n; ++i)
         {
             const bool on = w.records[i].active != 0;
@@ -220,7 +220,7 @@ void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate)
 
 void measurePhrases (const Tuning& t, Work& w, Plan& plan, const Workers& workers)
 {
-    buildPrefixSums (w);
+    buildPrefixSums (w, workers);
     const std::size_t n = w.records.size();
     const std::int64_t activeCount = w.activeCountPrefix[n];
     const double activeLevel = activeCount > 0 ? dbOfPower (w.activePowerPrefix[n] / (double) activeCount) : -120.0;
@@ -250,8 +250,10 @@ void measurePhrases (const Tuning& t, Work& w, Plan& plan, const Workers& worker
     buildBlocks (t, w);
 }
 
-Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
-                bool breathFilter, double attackSkipMs, const Tuning& t)
+namespace
+{
+Body bodyStatsOver (const F* recs, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges, bool breathFilter,
+                    double attackSkipMs, const Tuning& t)
 {
     const auto skip = (std::uint64_t) t.hops (attackSkipMs);
     double highestPeak = -120.0;
@@ -317,6 +319,20 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
     }
     out.crestDb = (float) (highestPeak - (double) out.levelDb);
     return out;
+}
+
+} // namespace
+
+Body bodyStats (const Records& records, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                bool breathFilter, double attackSkipMs, const Tuning& t)
+{
+    return bodyStatsOver (records.data(), ranges, breathFilter, attackSkipMs, t);
+}
+
+Body bodyStats (const std::vector<F>& records, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                bool breathFilter, double attackSkipMs, const Tuning& t)
+{
+    return bodyStatsOver (records.data(), ranges, breathFilter, attackSkipMs, t);
 }
 
 } // namespace gw::planner

@@ -57,6 +57,20 @@ void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAn
     out.plans = true;
 }
 
+void keepWhatEditsRead (TakeAnalysis& a)
+{
+    auto& w = a.w;
+    w.runs = {};
+    w.dip = {};
+    w.phraseSegments = {};
+    w.activePowerPrefix = {};
+    w.activeCountPrefix = {};
+    w.blocks = {};
+    w.blockPower = {};
+    for (auto& pw : a.phrases)
+        pw.cuts = {};
+}
+
 namespace
 {
 std::vector<SlipMemo::Suggestion> suggestionsOf (const Plan& plan)
@@ -104,6 +118,9 @@ Plan planner::buildWith (const AnalysisData& analysis, const Settings& settings,
 {
     TakeAnalysis a;
     analyseTake (analysis, settings, a, workers);
+    // What only the analysis read goes before the level slips need their own arrays, which then
+    // take its memory over.
+    keepWhatEditsRead (a);
     return finishPlan (a, edits, nullptr);
 }
 

@@ -8,7 +8,7 @@ namespace gw::planner
 
 namespace
 {
-    double meanPowerDb (const std::vector<F>& recs, std::uint64_t a, std::uint64_t b)
+    double meanPowerDb (const Records& recs, std::uint64_t a, std::uint64_t b)
     {
         double sum = 0.0;
         for (std::uint64_t k = a; k < b; ++k)

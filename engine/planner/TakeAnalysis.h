@@ -27,6 +27,9 @@ struct TakeAnalysis
 
 void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAnalysis& out,
                   const Workers& workers = Workers::forThisMachine());
+/** Lets go of what only the analysis read: the moves, slips and style read the rest, so a kept
+    3-hour take does not hold the stages' scaffolding. */
+void keepWhatEditsRead (TakeAnalysis& analysis);
 
 /** A found level slip, a stretch of hops that sits apart from the singing around it. */
 struct SlipRegion

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <memory>
+#include <new>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace gw::planner
@@ -90,5 +94,52 @@ public:
 private:
     int count;
 };
+
+/** An allocator whose vectors leave the items of a resize as they are, for the pieces to construct
+    on their threads. A build's working arrays are many megabytes of memory that is often new to
+    the process; the first write to each page of it costs the kernel far more than the planner's
+    own work on it, and done by the pieces it is spread over the threads too. */
+template <typename T>
+struct LeftForPieces : std::allocator<T>
+{
+    using value_type = T;
+    template <typename U>
+    struct rebind
+    {
+        using other = LeftForPieces<U>;
+    };
+    LeftForPieces() = default;
+    template <typename U>
+    LeftForPieces (const LeftForPieces<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct (U*) noexcept
+    {
+        static_assert (std::is_trivially_destructible<U>::value && std::is_trivially_copyable<U>::value,
+                       "items left unconstructed must need no constructor of their own");
+    }
+    template <typename U, typename... Args>
+    void construct (U* p, Args&&... args)
+    {
+        ::new ((void*) p) U (std::forward<Args> (args)...);
+    }
+};
+
+template <typename T>
+using PieceVector = std::vector<T, LeftForPieces<T>>;
+
+/** Sizes v to n items, each a copy of value, written piece by piece on the workers' threads. */
+template <typename T>
+void assignInPieces (PieceVector<T>& v, std::size_t n, const T& value, const Workers& workers)
+{
+    v.clear();
+    v.resize (n);
+    T* items = v.data();
+    workers.forPieces (n, 1u << 15, [&] (std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            ::new ((void*) (items + k)) T (value);
+    });
+}
 
 } // namespace gw::planner
