@@ -293,7 +293,7 @@ void findActiveHops (const Tuning& t, Work& w, Plan& plan, const Workers& worker
         else
             medianLess20 = medianLess20Of (recs, t);
     };
-    Workers (workers.threads() > 1 && n >= smallest ? 2 : 1).forPieces (2, 1, [&] (std::size_t, std::size_t a, std::size_t b) {
+    Workers (workers.piecesFor (n, smallest) > 1 ? 2 : 1).forPieces (2, 1, [&] (std::size_t, std::size_t a, std::size_t b) {
         for (std::size_t which = a; which < b; ++which)
             percentile (which);
     });

@@ -24,7 +24,12 @@ namespace gw::planner
 class Workers
 {
 public:
-    explicit Workers (int threads) : count (std::max (1, threads)) {}
+    /** smallestPiece, when given, stands for every stage's own smallest piece: a test cuts a short
+        take into as many pieces as a long one. */
+    explicit Workers (int threads, std::size_t smallestPiece = 0)
+        : count (std::max (1, threads)), smallestOverride (smallestPiece)
+    {
+    }
 
     /** What one build of a long take uses on this machine: up to four threads, fewer on a small
         machine. */
@@ -42,7 +47,8 @@ public:
     {
         if (items == 0)
             return 0;
-        const std::size_t most = std::max<std::size_t> (1, items / std::max<std::size_t> (1, smallest));
+        const std::size_t least = smallestOverride > 0 ? smallestOverride : std::max<std::size_t> (1, smallest);
+        const std::size_t most = std::max<std::size_t> (1, items / least);
         return std::min ((std::size_t) count, most);
     }
 
@@ -93,6 +99,7 @@ public:
 
 private:
     int count;
+    std::size_t smallestOverride;
 };
 
 /** An allocator whose vectors leave the items of a resize as they are, for the pieces to construct
