@@ -226,23 +226,27 @@ void measurePhrases (const Tuning& t, Work& w, Plan& plan, const Workers& worker
     const double activeLevel = activeCount > 0 ? dbOfPower (w.activePowerPrefix[n] / (double) activeCount) : -120.0;
     plan.activeLevelDb = (float) activeLevel;
 
-    for (std::size_t i = 0; i < plan.phrases.size(); ++i)
-    {
-        double sum = 0.0;
-        std::int64_t count = 0;
-        for (const auto& s : w.phraseSegments[i])
-            for (std::uint64_t k = s.first; k < s.end; ++k)
-                if (w.records[k].active)
-                {
-                    sum += w.records[k].power;
-                    ++count;
-                }
-        plan.phrases[i].levelDb = (float) (count > 0 ? dbOfPower (sum / (double) count) : -120.0);
-    }
-
-    GaussWeights weights (t.realHops (2000.0));
-    for (auto& p : plan.phrases)
-        sectionByDistance (p, t, w, activeLevel, weights);
+    // Each phrase's level and section read only the records and the phrase itself, so the phrases
+    // are measured side by side; each piece keeps its own table of weights, whose entries are the
+    // same numbers on every thread.
+    workers.forPieces (plan.phrases.size(), 32, [&] (std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+        {
+            double sum = 0.0;
+            std::int64_t count = 0;
+            for (const auto& s : w.phraseSegments[i])
+                for (std::uint64_t k = s.first; k < s.end; ++k)
+                    if (w.records[k].active)
+                    {
+                        sum += w.records[k].power;
+                        ++count;
+                    }
+            plan.phrases[i].levelDb = (float) (count > 0 ? dbOfPower (sum / (double) count) : -120.0);
+        }
+        GaussWeights weights (t.realHops (2000.0));
+        for (std::size_t i = from; i < to; ++i)
+            sectionByDistance (plan.phrases[i], t, w, activeLevel, weights);
+    });
     if (t.version >= 3 && plan.phrases.size() >= 3)
         sectionByNeighbours (plan.phrases, t, activeLevel);
     weighPhrases (plan.phrases, t, w.gate);
