@@ -21,7 +21,7 @@ namespace
         PieceVector<double> power;
         PieceVector<double> presence;     // -1 where the frame does not carry it
         PieceVector<std::uint8_t> loud;
-        std::vector<std::size_t> loudIdx; // the loud hops, in time order
+        PieceVector<std::size_t> loudIdx; // the loud hops, in time order
         PieceVector<double> local;        // per loud hop (as loudIdx numbers them): its local level
         PieceVector<double> difference;
     };
@@ -50,7 +50,7 @@ namespace
 
     // The rank-th smallest of the levels of xs (which it reorders), as an nth_element over the
     // levels gives: the powers around the rank-th smallest power decide it by their levels.
-    double levelAtRank (std::vector<double>& xs, std::size_t rank)
+    double levelAtRank (PieceVector<double>& xs, std::size_t rank)
     {
         std::nth_element (xs.begin(), xs.begin() + (std::ptrdiff_t) rank, xs.end());
         const double x = xs[rank];
@@ -66,6 +66,31 @@ namespace
         }
         std::sort (close.begin(), close.end());
         return close[rank - below];
+    }
+
+    // The values of the items [0, n) that pass, in item order, gathered piece by piece: each piece
+    // counts its own first, then writes them where they go.
+    template <typename T, typename Passes, typename Value>
+    void gatherInPieces (std::size_t n, std::size_t smallest, const Workers& workers, PieceVector<T>& out, Passes&& passes,
+                         Value&& value)
+    {
+        std::vector<std::size_t> at (workers.piecesFor (n, smallest) + 1, 0);
+        workers.forPieces (n, smallest, [&] (std::size_t piece, std::size_t from, std::size_t to) {
+            std::size_t count = 0;
+            for (std::size_t i = from; i < to; ++i)
+                count += passes (i) ? 1 : 0;
+            at[piece + 1] = count;
+        });
+        for (std::size_t p = 1; p < at.size(); ++p)
+            at[p] += at[p - 1];
+        out.clear();
+        out.resize (at.back());
+        workers.forPieces (n, smallest, [&] (std::size_t piece, std::size_t from, std::size_t to) {
+            std::size_t k = at[piece];
+            for (std::size_t i = from; i < to; ++i)
+                if (passes (i))
+                    out[k++] = value (i);
+        });
     }
 
     bool fillHops (const Records& records, const Plan& plan, Hops& h, const Workers& workers)
@@ -124,12 +149,11 @@ namespace
         // A hop's level is 10 log10 (power + 1e-12); the logarithm is taken only where a comparison
         // with it is too close to call from the power. `audible` holds the powers of the hops above
         // -100 dB; the 90th percentile of their levels is the level of their 90th percentile power.
-        std::vector<double> audible;
-        audible.reserve (n);
+        PieceVector<double> audible;
         const LevelAbove audibleLevel (-100.0);
-        for (std::size_t i = 0; i < n; ++i)
-            if (audibleLevel (h.power[i] + 1e-12))
-                audible.push_back (h.power[i] + 1e-12);
+        gatherInPieces (
+            n, smallest, workers, audible, [&] (std::size_t i) { return audibleLevel (h.power[i] + 1e-12); },
+            [&] (std::size_t i) { return h.power[i] + 1e-12; });
         if (audible.size() < 60)
             return false;
         const std::size_t p90Index = (std::size_t) std::floor (0.9 * (double) (audible.size() - 1));
@@ -139,16 +163,9 @@ namespace
             for (std::size_t i = from; i < to; ++i)
                 h.loud[i] = loudLevel (h.power[i] + 1e-12) ? 1 : 0;
         });
+        gatherInPieces (
+            n, smallest, workers, h.loudIdx, [&] (std::size_t i) { return h.loud[i] != 0; }, [] (std::size_t i) { return i; });
         return true;
-    }
-
-    void listLoudHops (Hops& h)
-    {
-        const std::size_t n = h.rel.size();
-        h.loudIdx.reserve (n);
-        for (std::size_t i = 0; i < n; ++i)
-            if (h.loud[i])
-                h.loudIdx.push_back (i);
     }
 
     // The first loud hop (as loudIdx numbers them) at or after hop index k.
@@ -480,7 +497,6 @@ std::vector<SlipRegion> findLevelSlips (const Work& w, const Tuning& t, const Pl
     Hops h;
     if (! fillHops (w.records, plan, h, workers))
         return {};
-    listLoudHops (h);
     h.local.resize (h.loudIdx.size());
     const std::size_t n = h.rel.size();
     workers.forPieces (n, 8192, [&] (std::size_t, std::size_t from, std::size_t to) { localLevels (h, from, to); });
