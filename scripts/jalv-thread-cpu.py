@@ -6,13 +6,14 @@ and the machine's load average; it asserts nothing, since a share of a core on a
 says as much about the machine as about the plug-in.
 
     scripts/with-xvfb.sh scripts/jalv-thread-cpu.py BUNDLE.lv2 GAINWRIGHT-HOST
-        [--minutes 10] [--seconds 20] [--shot OUT.png] [--perf PREFIX]
+        [--minutes 10] [--seconds 20] [--pointer away|map] [--shot OUT.png] [--perf PREFIX]
 
 The take is the example take repeated to MINUTES minutes, analysed by `gainwright-host ride
 --state-out` and loaded by jalv as a saved project (-l). A player feeds the take into the
 plug-in on the transport, and jack_transport rolls it. Each thread's run time comes from
 /proc/PID/task/TID/schedstat (nanoseconds) over SECONDS seconds, first with the transport
-stopped, then rolling. With --shot the screen is photographed while the host plays; with --perf
+stopped, then rolling. The pointer rests off the window (away, the default) or over the middle
+of the map (map), where it shows the map's hover card. With --shot the screen is photographed while the host plays; with --perf
 the GUI thread (jalv's main thread, where JUCE's LV2 window runs its message loop) is sampled
 by perf in both phases, into PREFIX-stopped.data and PREFIX-playing.data.
 """
@@ -223,10 +224,12 @@ def main():
     ap.add_argument("--seconds", type=float, default=20.0)
     ap.add_argument("--shot")
     ap.add_argument("--perf")
+    ap.add_argument("--pointer", choices=("away", "map"), default="away")
     a = ap.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit("no X display: run through scripts/with-xvfb.sh")
-    for tool in ("jackd", "jalv.gtk3", "jack_lsp", "jack_transport", "jack_showtime", "sox", "/usr/bin/python3"):
+    for tool in ("jackd", "jalv.gtk3", "jack_lsp", "jack_transport", "jack_showtime", "sox", "xdotool",
+                 "/usr/bin/python3"):
         if shutil.which(tool) is None:
             sys.exit("missing %s (scripts/setup.sh installs it)" % tool)
     bundle = os.path.abspath(a.bundle)
@@ -258,6 +261,12 @@ def main():
         session.start("player", ["/usr/bin/python3", os.path.abspath(__file__), "play", take])
         session.wait_for(10, "the player did not connect to the plug-in",
                          lambda: "player:" in ports(session, "-c", "gainwright:audio_in_2"))
+        if a.pointer == "away":
+            session.run(["xdotool", "mousemove", "5", "5"], "xdotool")
+        else:
+            window = subprocess.run([sys.executable, SCREEN, "find", "1120", "700"], env=session.env,
+                                    capture_output=True, text=True).stdout.split()[0]
+            session.run(["xdotool", "mousemove", "--window", window, "560", "250"], "xdotool")
         pids = {"jalv": jalv.pid, "jackd": jackd.pid}
         print("take: %.1f minutes, analysed; window open in jalv.gtk3 (pid %d)" % (minutes, jalv.pid))
 
