@@ -473,11 +473,8 @@ TEST (ProcessorParameters, TheStepTableIsWhatTheParametersHold)
         EXPECT_EQ (range.start, ids::lows[i]);
         EXPECT_EQ (range.end, ids::highs[i]);
         EXPECT_EQ (range.interval, ids::steps[i]);
-        // A VST3 host sees the steps of every parameter that moves in whole steps.
-        if (ids::steps[i] == 1.0f)
-        {
-            EXPECT_EQ (params[i]->getNumSteps(), (int) (ids::highs[i] - ids::lows[i]) + 1);
-        }
+        // A VST3 host sees the steps of every parameter, whole or 0.1 dB.
+        EXPECT_EQ (params[i]->getNumSteps(), (int) std::lround ((ids::highs[i] - ids::lows[i]) / ids::steps[i]) + 1);
     }
 }
 
