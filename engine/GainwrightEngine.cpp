@@ -2,6 +2,7 @@
 
 #include "BlockScan.h"
 #include "Levels.h"
+#include "Peaks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,20 +44,8 @@ float peakOver (const float* const* channels, int numChannels, int offset, int n
 {
     float peak = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const float* x = channels[ch] + offset;
-        for (int i = 0; i < n; ++i)
-            peak = std::max (peak, std::fabs (x[i]));
-    }
+        peak = largestMagnitude (channels[ch] + offset, n, peak);
     return peak;
-}
-
-float largestOf (const float* x, int n) noexcept
-{
-    float m = 0.0f;
-    for (int i = 0; i < n; ++i)
-        m = std::max (m, x[i]);
-    return m;
 }
 
 // A meter falls by at most 1.5 dB a block and rises at once.
@@ -293,7 +282,7 @@ void GainwrightEngine::applyTrims (std::int64_t p, int n, float* gains, const fl
         // so the cut is never skipped where a sample needs it; where it does not act, a sample
         // gets the stretch's factor to the last bit either way.
         if (aimFactor > 1.0f && ceiling > 0.0f
-            && peakOver (input.channels, input.numChannels, input.offset, n) * largestOf (gains, n) * outputGain * aimFactor
+            && peakOver (input.channels, input.numChannels, input.offset, n) * largestValue (gains, n) * outputGain * aimFactor
                    > ceiling * 0.999f)
         {
             for (int i = 0; i < n; ++i)

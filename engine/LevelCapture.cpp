@@ -1,5 +1,7 @@
 #include "LevelCapture.h"
 
+#include "Peaks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -153,25 +155,6 @@ struct SectionPair
     }
 };
 
-// The largest absolute sample, four lanes at a time (the input holds no NaN: it was cleaned first).
-float peakOf (const float* x, int n, float peak) noexcept
-{
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    __m128 m = _mm_set1_ps (peak);
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        m = _mm_max_ps (m, _mm_and_ps (_mm_loadu_ps (x + i), absMask));
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, m);
-    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
-    for (; i < n; ++i)
-    {
-        const float ax = std::fabs (x[i]);
-        peak = ax > peak ? ax : peak;
-    }
-    return peak;
-}
-
 // The end of a run of both channels: the channel totals (weighted, above 4 kHz, above 1.2 kHz, full
 // band) become the mean again, and the run's peak joins the hop's.
 void finishStereoRun (const double* total, const float* const* channels, int offset, int count, double& sumW,
@@ -181,7 +164,7 @@ void finishStereoRun (const double* total, const float* const* channels, int off
     sumH4 = total[1] * 0.5;
     sumH12 = total[2] * 0.5;
     sumX = total[3] * 0.5;
-    peak = peakOf (channels[1] + offset, count, peakOf (channels[0] + offset, count, peak));
+    peak = largestMagnitude (channels[1] + offset, count, largestMagnitude (channels[0] + offset, count, peak));
 }
 
 void accumulateStereo (const float* const* channels, int offset, int count, Biquad* filters, double& sumW,
@@ -224,16 +207,41 @@ void accumulateStereo (const float* const* channels, int offset, int count, Biqu
 // A fused multiply-add rounds once where the one-channel form rounds twice: never contract.
 #pragma GCC optimize ("fp-contract=off")
 #endif
-// With AVX2, four sections per register: the first stages of a channel's three chains in one,
-// their second stages in another, and in each a fourth lane that passes the input through (which
-// yields the square of the input itself). So both registers of a channel take the same broadcast
-// sample, and the left and right channels' squares line up lane for lane, ready to be added
-// without a shuffle. The arithmetic is the one-channel form's, operation for operation.
+// With AVX2, four sections per register and no lane to spare: the twelve sections fill three
+// registers. The first stages of both channels' weighting and 4 kHz chains share one register and
+// their second stages another, lane for lane, so each second stage takes the first's output as it
+// comes. The third register holds the 1.2 kHz chain: its first stage (lanes 0 and 1) runs one
+// sample ahead of its second (lanes 2 and 3), which so takes the output its first stage gave one
+// step earlier. The filters' state is carried from sample to sample through a chain of four
+// dependent operations a section; three registers instead of four leave the processor room to
+// keep that chain busy. The arithmetic is the one-channel form's, operation for operation.
 struct SectionQuad
 {
     __m256d b0, b1, b2, a1, a2, z1, z2;
 
-    static __m256d lanes (double l0, double l1, double l2, double l3) noexcept { return _mm256_set_pd (l3, l2, l1, l0); }
+    void load (const Biquad& l0, const Biquad& l1, const Biquad& l2, const Biquad& l3) noexcept
+    {
+        b0 = _mm256_set_pd (l3.b0, l2.b0, l1.b0, l0.b0);
+        b1 = _mm256_set_pd (l3.b1, l2.b1, l1.b1, l0.b1);
+        b2 = _mm256_set_pd (l3.b2, l2.b2, l1.b2, l0.b2);
+        a1 = _mm256_set_pd (l3.a1, l2.a1, l1.a1, l0.a1);
+        a2 = _mm256_set_pd (l3.a2, l2.a2, l1.a2, l0.a2);
+        z1 = _mm256_set_pd (l3.z1, l2.z1, l1.z1, l0.z1);
+        z2 = _mm256_set_pd (l3.z2, l2.z2, l1.z2, l0.z2);
+    }
+
+    void store (Biquad& l0, Biquad& l1, Biquad& l2, Biquad& l3) const noexcept
+    {
+        alignas (32) double s1[4], s2[4];
+        _mm256_store_pd (s1, z1);
+        _mm256_store_pd (s2, z2);
+        Biquad* lanes[4] = { &l0, &l1, &l2, &l3 };
+        for (int l = 0; l < 4; ++l)
+        {
+            lanes[l]->z1 = s1[l];
+            lanes[l]->z2 = s2[l];
+        }
+    }
 
     __m256d process (__m256d x) noexcept
     {
@@ -244,64 +252,94 @@ struct SectionQuad
     }
 };
 
-// Sections of a quad, by channel and index; -1 passes the input through.
-constexpr int quadLayout[4][4][2] = {
-    { { 0, 0 }, { 0, 2 }, { 0, 4 }, { -1, 0 } }, // left first stages
-    { { 1, 0 }, { 1, 2 }, { 1, 4 }, { -1, 0 } }, // right first stages
-    { { 0, 1 }, { 0, 3 }, { 0, 5 }, { -1, 0 } }, // left second stages
-    { { 1, 1 }, { 1, 3 }, { 1, 5 }, { -1, 0 } }, // right second stages
-};
+// Both channels' sample i as doubles: (left, right).
+inline __m128d stereoPairAt (const float* left, const float* right, int i) noexcept
+{
+    return _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (left + i), _mm_load_ss (right + i)));
+}
 
 void accumulateStereoAvx2 (const float* const* channels, int offset, int count, Biquad* filters, double& sumW,
                            double& sumX, double& sumH4, double& sumH12, float& peak) noexcept
 {
-    const Biquad through;
-    SectionQuad q[4];
-    for (int v = 0; v < 4; ++v)
+    Biquad* l = filters;
+    Biquad* r = filters + 6;
+    const float* left = channels[0] + offset;
+    const float* right = channels[1] + offset;
+
+    // The 1.2 kHz chain's first stage takes the run's first sample before the loop, so that it is
+    // one sample ahead from the start.
+    __m128d ahead = _mm_set_pd (r[4].process ((double) right[0]), l[4].process ((double) left[0]));
+
+    SectionQuad first, second, upper;
+    first.load (l[0], r[0], l[2], r[2]);  // 40 Hz, 4 kHz (first)
+    second.load (l[1], r[1], l[3], r[3]); // shelf, 4 kHz (second)
+    upper.load (l[4], r[4], l[5], r[5]);  // 1.2 kHz: first stage a sample ahead, second stage
+
+    // Channel totals: (weighted, full band, above 4 kHz, above 1.2 kHz).
+    __m256d sums = _mm256_set_pd (sumH12 * 2.0, sumH4 * 2.0, sumX * 2.0, sumW * 2.0);
+    // One sample: both channels' chains, the 1.2 kHz chain's first stage taking `next`.
+    const auto step = [&] (__m128d x, __m128d next) noexcept
     {
-        const Biquad* f[4];
-        for (int l = 0; l < 4; ++l)
-        {
-            const auto& at = quadLayout[v][l];
-            f[l] = at[0] < 0 ? &through : &filters[at[0] * 6 + at[1]];
-        }
-        q[v].b0 = SectionQuad::lanes (f[0]->b0, f[1]->b0, f[2]->b0, f[3]->b0);
-        q[v].b1 = SectionQuad::lanes (f[0]->b1, f[1]->b1, f[2]->b1, f[3]->b1);
-        q[v].b2 = SectionQuad::lanes (f[0]->b2, f[1]->b2, f[2]->b2, f[3]->b2);
-        q[v].a1 = SectionQuad::lanes (f[0]->a1, f[1]->a1, f[2]->a1, f[3]->a1);
-        q[v].a2 = SectionQuad::lanes (f[0]->a2, f[1]->a2, f[2]->a2, f[3]->a2);
-        q[v].z1 = SectionQuad::lanes (f[0]->z1, f[1]->z1, f[2]->z1, f[3]->z1);
-        q[v].z2 = SectionQuad::lanes (f[0]->z2, f[1]->z2, f[2]->z2, f[3]->z2);
-    }
-    // Channel totals: (weighted, above 4 kHz, above 1.2 kHz, full band).
-    __m256d sums = SectionQuad::lanes (sumW * 2.0, sumH4 * 2.0, sumH12 * 2.0, sumX * 2.0);
-    const float* left = channels[0];
-    const float* right = channels[1];
-    for (int i = offset; i < offset + count; ++i)
+        const __m256d out = second.process (first.process (_mm256_set_m128d (x, x))); // wL wR h4L h4R
+        const __m256d high = upper.process (_mm256_set_m128d (ahead, next));           // next's, h12L h12R
+        ahead = _mm256_castpd256_pd128 (high);
+        const __m256d tail = _mm256_blend_pd (_mm256_castpd128_pd256 (x), high, 0b1100); // xL xR h12L h12R
+        const __m256d a = _mm256_mul_pd (out, out), b = _mm256_mul_pd (tail, tail);
+        // left + right for each sum, as the one-channel form adds them.
+        sums = _mm256_add_pd (sums, _mm256_add_pd (_mm256_unpacklo_pd (a, b), _mm256_unpackhi_pd (a, b)));
+    };
+    __m128d x = stereoPairAt (left, right, 0);
+    for (int i = 0; i + 1 < count; ++i)
     {
-        const __m256d leftOut = q[2].process (q[0].process (_mm256_set1_pd ((double) left[i])));    // wL h4L h12L xL
-        const __m256d rightOut = q[3].process (q[1].process (_mm256_set1_pd ((double) right[i]))); // wR h4R h12R xR
-        const __m256d leftSide = _mm256_mul_pd (leftOut, leftOut), rightSide = _mm256_mul_pd (rightOut, rightOut);
-        sums = _mm256_add_pd (sums, _mm256_add_pd (leftSide, rightSide));
+        const __m128d next = stereoPairAt (left, right, i + 1);
+        step (x, next);
+        x = next;
     }
-    for (int v = 0; v < 4; ++v)
-    {
-        alignas (32) double z1[4], z2[4];
-        _mm256_store_pd (z1, q[v].z1);
-        _mm256_store_pd (z2, q[v].z2);
-        for (int l = 0; l < 4; ++l)
-        {
-            const auto& at = quadLayout[v][l];
-            if (at[0] >= 0)
-            {
-                filters[at[0] * 6 + at[1]].z1 = z1[l];
-                filters[at[0] * 6 + at[1]].z2 = z2[l];
-            }
-        }
-    }
-    alignas (32) double total[4];
-    _mm256_store_pd (total, sums);
+    // The last sample has no next one: the first stage's lanes keep their state.
+    const __m256d z1 = upper.z1, z2 = upper.z2;
+    step (x, _mm_setzero_pd());
+    upper.z1 = _mm256_blend_pd (z1, upper.z1, 0b1100);
+    upper.z2 = _mm256_blend_pd (z2, upper.z2, 0b1100);
+
+    first.store (l[0], r[0], l[2], r[2]);
+    second.store (l[1], r[1], l[3], r[3]);
+    upper.store (l[4], r[4], l[5], r[5]);
+
+    alignas (32) double lanes[4];
+    _mm256_store_pd (lanes, sums);
+    const double total[4] = { lanes[0], lanes[2], lanes[3], lanes[1] }; // weighted, 4 kHz, 1.2 kHz, full
     finishStereoRun (total, channels, offset, count, sumW, sumX, sumH4, sumH12, peak);
+}
+
+// One channel in two registers: its three chains' first stages in one and their second stages in
+// the other, lane for lane, and in each a fourth lane that passes the input through (which so
+// yields the square of the input itself).
+void accumulateMonoAvx2 (const float* const* channels, int offset, int count, Biquad* filters, double& sumW,
+                         double& sumX, double& sumH4, double& sumH12, float& peak) noexcept
+{
+    const Biquad through;
+    Biquad* f = filters;
+    SectionQuad first, second;
+    first.load (f[0], f[2], f[4], through);
+    second.load (f[1], f[3], f[5], through);
+    // (weighted, above 4 kHz, above 1.2 kHz, full band); one channel's sums are its mean already.
+    __m256d sums = _mm256_set_pd (sumX, sumH12, sumH4, sumW);
+    const float* x = channels[0] + offset;
+    for (int i = 0; i < count; ++i)
+    {
+        const __m256d out = second.process (first.process (_mm256_set1_pd ((double) x[i])));
+        sums = _mm256_add_pd (sums, _mm256_mul_pd (out, out));
+    }
+    Biquad unused;
+    first.store (f[0], f[2], f[4], unused);
+    second.store (f[1], f[3], f[5], unused);
+    alignas (32) double lanes[4];
+    _mm256_store_pd (lanes, sums);
+    sumW = lanes[0];
+    sumH4 = lanes[1];
+    sumH12 = lanes[2];
+    sumX = lanes[3];
+    peak = largestMagnitude (x, count, peak);
 }
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -429,7 +467,12 @@ void LevelCapture::measure (const float* const* channels, int numChannels, int n
             accumulate<2> (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
 #endif
         else if (measured == 1)
+#if GW_CAPTURE_AVX2
+            (wide >= 1 ? accumulateMonoAvx2 : accumulate<1>) (channels, i, run, filters.data(), sumWeighted, sumFull,
+                                                              sumAbove4k, sumAbove1k2, peak);
+#else
             accumulate<1> (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
+#endif
         fill += run;
         i += run;
     }

@@ -39,21 +39,6 @@ std::uint64_t bitsOf (double d) noexcept
     return u;
 }
 
-/** What the moves, slips and style read of the work records: the rest goes, so a kept 3-hour
-    take does not hold the stages' scaffolding. */
-void keepWhatEditsRead (planner::TakeAnalysis& a)
-{
-    auto& w = a.w;
-    w.runs = {};
-    w.dip = {};
-    w.phraseSegments = {};
-    w.activePowerPrefix = {};
-    w.activeCountPrefix = {};
-    w.blocks = {};
-    w.blockPower = {};
-    for (auto& pw : a.phrases)
-        pw.cuts = {};
-}
 } // namespace
 
 struct RidePlanCache::Kept
@@ -102,7 +87,7 @@ Plan RidePlanCache::build (const AnalysisData& take, const Settings& settings, c
         k.valid = false;
         k.slips = {};
         planner::analyseTake (take, settings, k.analysis);
-        keepWhatEditsRead (k.analysis);
+        planner::keepWhatEditsRead (k.analysis);
         k.fingerprint = fingerprint;
         k.settings = settings;
         k.valid = true;

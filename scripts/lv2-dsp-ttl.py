@@ -21,6 +21,12 @@
 - Presets: JUCE lists one preset per program in manifest.ttl; the plug-in's single program has
   no name and does nothing, and hosts show it as an empty preset. A preset without a label is
   left out.
+- The window's size: the plug-in's own size chips and corner grip size the window, and hosts
+  must follow them down as well as up, which GTK hosts (jalv, Ardour) do only for a window the
+  user may not resize. JUCE declares ui:noUserResize in ui.ttl, which lilv has not read when a
+  host asks (it reads a UI's own file only on demand), so hosts make a resizable window that keeps
+  its largest size around a smaller plug-in. The UI's entry in manifest.ttl, which every host
+  reads first, declares it.
 - The maker's mailbox: JUCE writes `foaf:mbox <>` when no address is configured, which tools
   resolve to the file's own URL; the empty field is left out.
 
@@ -147,6 +153,22 @@ def without_empty_presets(text):
     return PRESET.sub(lambda m: "" if re.search(r'rdfs:label "" ;', m.group(0)) else m.group(0), text)
 
 
+UI_ENTRY = re.compile(r"^(<[^>\n]+>\n\ta ui:X11UI ;\n(?:\t[^\n]*;\n)*?)(\trdfs:seeAlso <ui\.ttl> \.\n)", re.M)
+NO_USER_RESIZE = "\tlv2:optionalFeature ui:noUserResize ;\n"
+
+
+def ui_not_user_resizable(text):
+    """manifest.ttl with the UI declaring ui:noUserResize where every host reads it."""
+    if "ui:X11UI" not in text:
+        return text  # no window
+    if NO_USER_RESIZE in text:
+        return text
+    mended, found = UI_ENTRY.subn(lambda m: m.group(1) + NO_USER_RESIZE + m.group(2), text, count=1)
+    if found != 1:
+        raise ValueError("no UI entry ending in its rdfs:seeAlso <ui.ttl>")
+    return mended
+
+
 def rewrite(path, text, mended):
     if mended != text:
         tmp = path + ".tmp"
@@ -195,7 +217,11 @@ def main():
     manifest = os.path.join(a.bundle, "manifest.ttl")
     if os.path.exists(manifest):
         text = open(manifest, encoding="utf-8").read()
-        rewrite(manifest, text, without_empty_presets(text))
+        try:
+            mended = ui_not_user_resizable(without_empty_presets(text))
+        except ValueError as e:
+            sys.exit(f"lv2-dsp-ttl: {manifest}: {e}")
+        rewrite(manifest, text, mended)
 
 
 if __name__ == "__main__":

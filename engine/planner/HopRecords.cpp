@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 namespace gw::planner
 {
@@ -49,142 +51,282 @@ namespace
     }
 }
 
-void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Plan& plan)
+namespace
 {
-    auto& recs = w.records;
-    recs.reserve (analysis.frames.size() + 64);
+    using FrameIt = std::map<std::int64_t, Frame>::const_iterator;
 
-    bool first = true;
-    std::int64_t previousHop = 0;
-    CleanFrame previous {};
-
-    for (const auto& [hop, frame] : analysis.frames)
+    // Where each piece of the frame map begins, cut by hop index so the pieces hold about as many
+    // frames each in a take without long gaps; pieces may be empty.
+    std::vector<FrameIt> piecesOfFrames (const std::map<std::int64_t, Frame>& frames, std::size_t pieces)
     {
-        const CleanFrame current = clean (frame);
-        // Unsigned difference: keys may lie anywhere in the 64-bit range without overflowing.
-        const std::uint64_t gap = first ? 0 : (std::uint64_t) hop - (std::uint64_t) previousHop - 1u;
-
-        if (! first && gap >= 1 && gap <= (std::uint64_t) t.gapLimit)
+        std::vector<FrameIt> from (pieces + 1, frames.end());
+        from[0] = frames.begin();
+        const auto first = (std::uint64_t) frames.begin()->first;
+        const std::uint64_t span = (std::uint64_t) frames.rbegin()->first - first;
+        for (std::size_t i = 1; i < pieces; ++i)
         {
-            const bool bothPresence = previous.above1k2 >= 0.0f && current.above1k2 >= 0.0f;
-            const float peakDb = peakToDb (std::max (previous.peak, current.peak));
-            for (std::uint64_t i = 1; i <= gap; ++i)
-            {
-                const float u = (float) i / (float) (gap + 1);
-                F r;
-                r.hop = previousHop + (std::int64_t) i;
-                r.power = interpolatePower (previous.weighted, current.weighted, u);
-                r.fullPower = interpolatePower (previous.full, current.full, u);
-                r.tone = toneOf (interpolatePower (previous.above4k, current.above4k, u), r.fullPower);
-                r.presencePower = bothPresence ? interpolatePower (previous.above1k2, current.above1k2, u) : -1.0f;
-                r.peakDb = peakDb;
-                recs.push_back (r);
-            }
+            const auto offset = (std::uint64_t) ((unsigned __int128) span * i / pieces);
+            from[i] = frames.lower_bound ((std::int64_t) (first + offset));
         }
-
-        if (first || gap > (std::uint64_t) t.gapLimit)
-            w.runs.push_back ({ recs.size(), recs.size() });
-
-        recs.push_back (recordOf (hop, current));
-        w.runs.back().second = recs.size();
-
-        first = false;
-        previousHop = hop;
-        previous = current;
+        return from;
     }
 
-    for (const auto& [a, b] : w.runs)
+    // The hops missing between a frame and the frame before it.
+    std::uint64_t gapBefore (std::int64_t hop, std::int64_t previousHop)
     {
-        plan.played.push_back ({ recs[a].hop, recs[b - 1].hop + 1 });
-        for (std::size_t k = a; k < b; ++k)
+        // Unsigned difference: keys may lie anywhere in the 64-bit range without overflowing.
+        return (std::uint64_t) hop - (std::uint64_t) previousHop - 1u;
+    }
+
+    // What one piece of the frame map adds: records, and the runs that start in it.
+    struct PieceCount
+    {
+        std::size_t records = 0;
+        std::size_t runs = 0;
+    };
+
+    PieceCount countPiece (FrameIt from, FrameIt to, FrameIt begin, const Tuning& t)
+    {
+        PieceCount c;
+        for (auto it = from; it != to; ++it)
         {
-            const std::size_t lo = k > a ? k - 1 : a;
-            const std::size_t hi = std::min (k + 1, b - 1);
-            double sum = 0.0;
-            for (std::size_t j = lo; j <= hi; ++j)
-                sum += recs[j].power;
-            recs[k].levelDb = (float) dbOfPower (sum / (double) (hi - lo + 1));
+            if (it == begin)
+                ++c.runs;
+            else
+            {
+                const std::uint64_t gap = gapBefore (it->first, std::prev (it)->first);
+                if (gap > (std::uint64_t) t.gapLimit)
+                    ++c.runs;
+                else
+                    c.records += (std::size_t) gap;
+            }
+            ++c.records;
+        }
+        return c;
+    }
+
+    // Fills the piece's records from `at` on and the starts of its runs from `run` on.
+    void fillPiece (FrameIt from, FrameIt to, FrameIt begin, const Tuning& t, Records& recs, std::size_t at,
+                    std::vector<Run>& runs, std::size_t run)
+    {
+        if (from == to)
+            return;
+        bool first = from == begin;
+        std::int64_t previousHop = first ? 0 : std::prev (from)->first;
+        CleanFrame previous = first ? CleanFrame {} : clean (std::prev (from)->second);
+
+        for (auto it = from; it != to; ++it)
+        {
+            const std::int64_t hop = it->first;
+            const CleanFrame current = clean (it->second);
+            const std::uint64_t gap = first ? 0 : gapBefore (hop, previousHop);
+
+            if (! first && gap >= 1 && gap <= (std::uint64_t) t.gapLimit)
+            {
+                const bool bothPresence = previous.above1k2 >= 0.0f && current.above1k2 >= 0.0f;
+                const float peakDb = peakToDb (std::max (previous.peak, current.peak));
+                for (std::uint64_t i = 1; i <= gap; ++i)
+                {
+                    const float u = (float) i / (float) (gap + 1);
+                    F r;
+                    r.hop = previousHop + (std::int64_t) i;
+                    r.power = interpolatePower (previous.weighted, current.weighted, u);
+                    r.fullPower = interpolatePower (previous.full, current.full, u);
+                    r.tone = toneOf (interpolatePower (previous.above4k, current.above4k, u), r.fullPower);
+                    r.presencePower = bothPresence ? interpolatePower (previous.above1k2, current.above1k2, u) : -1.0f;
+                    r.peakDb = peakDb;
+                    ::new ((void*) &recs[at++]) F (r);
+                }
+            }
+
+            if (first || gap > (std::uint64_t) t.gapLimit)
+                runs[run++].first = at;
+
+            ::new ((void*) &recs[at++]) F (recordOf (hop, current));
+
+            first = false;
+            previousHop = hop;
+            previous = current;
+        }
+    }
+
+    // Each record's level: the mean power of it and its neighbours within its run.
+    void levelsOfRecords (Records& recs, const std::vector<Run>& runs, std::size_t from, std::size_t to)
+    {
+        // The first run that ends after `from`.
+        auto run = std::upper_bound (runs.begin(), runs.end(), from, [] (std::size_t k, const Run& r) { return k < r.second; });
+        for (; run != runs.end() && run->first < to; ++run)
+        {
+            const auto [a, b] = *run;
+            for (std::size_t k = std::max (a, from); k < std::min (b, to); ++k)
+            {
+                const std::size_t lo = k > a ? k - 1 : a;
+                const std::size_t hi = std::min (k + 1, b - 1);
+                double sum = 0.0;
+                for (std::size_t j = lo; j <= hi; ++j)
+                    sum += recs[j].power;
+                recs[k].levelDb = (float) dbOfPower (sum / (double) (hi - lo + 1));
+            }
         }
     }
 }
 
-void findActiveHops (const Tuning& t, Work& w, Plan& plan)
+void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Plan& plan, const Workers& workers)
+{
+    const auto& frames = analysis.frames;
+    auto& recs = w.records;
+    if (frames.empty())
+        return;
+
+    // The frame map in pieces, each walked on a thread of its own: first counted, so every piece
+    // knows where its records go, then filled in place.
+    const std::size_t pieces = workers.piecesFor (frames.size(), 8192);
+    const std::vector<FrameIt> from = piecesOfFrames (frames, pieces);
+    std::vector<PieceCount> counts (pieces);
+    workers.forPieces (pieces, 1, [&] (std::size_t, std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i)
+            counts[i] = countPiece (from[i], from[i + 1], frames.begin(), t);
+    });
+    std::vector<std::size_t> recordAt (pieces + 1, 0), runAt (pieces + 1, 0);
+    for (std::size_t i = 0; i < pieces; ++i)
+    {
+        recordAt[i + 1] = recordAt[i] + counts[i].records;
+        runAt[i + 1] = runAt[i] + counts[i].runs;
+    }
+    recs.resize (recordAt[pieces]); // each record is made by its piece
+
+    w.runs.resize (runAt[pieces]);
+    workers.forPieces (pieces, 1, [&] (std::size_t, std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i)
+            fillPiece (from[i], from[i + 1], frames.begin(), t, recs, recordAt[i], w.runs, runAt[i]);
+    });
+    for (std::size_t r = 0; r < w.runs.size(); ++r)
+        w.runs[r].second = r + 1 < w.runs.size() ? w.runs[r + 1].first : recs.size();
+
+    for (const auto& [a, b] : w.runs)
+        plan.played.push_back ({ recs[a].hop, recs[b - 1].hop + 1 });
+    workers.forPieces (recs.size(), 16384, [&] (std::size_t, std::size_t a, std::size_t b) {
+        levelsOfRecords (recs, w.runs, a, b);
+    });
+}
+
+namespace
+{
+    // The level below which a tenth of the records lie.
+    double floorOf (const Records& recs)
+    {
+        const std::size_t n = recs.size();
+        std::vector<float> levels (n);
+        for (std::size_t i = 0; i < n; ++i)
+            levels[i] = recs[i].levelDb;
+        const std::size_t floorIndex = std::min (n - 1, (std::size_t) std::floor (0.1 * (double) (n - 1)));
+        std::nth_element (levels.begin(), levels.begin() + (std::ptrdiff_t) floorIndex, levels.end());
+        return levels[floorIndex];
+    }
+
+    // 20 dB below the median level of the records above the silence threshold; -140 when none is.
+    double medianLess20Of (const Records& recs, const Tuning& t)
+    {
+        std::vector<float> levels;
+        levels.reserve (recs.size());
+        for (const auto& r : recs)
+            if ((double) r.levelDb > t.silenceDb)
+                levels.push_back (r.levelDb);
+        if (levels.empty())
+            return -140.0;
+        const std::size_t m = (std::size_t) std::floor (0.5 * (double) (levels.size() - 1));
+        std::nth_element (levels.begin(), levels.begin() + (std::ptrdiff_t) m, levels.end());
+        return (double) levels[m] - 20.0;
+    }
+
+    // Onsets and dips of the records [from, to), each judged within its run.
+    void onsetsAndDips (Records& recs, const std::vector<Run>& runs, std::vector<std::uint8_t>& dip,
+                        std::size_t from, std::size_t to)
+    {
+        auto run = std::upper_bound (runs.begin(), runs.end(), from, [] (std::size_t k, const Run& r) { return k < r.second; });
+        for (; run != runs.end() && run->first < to; ++run)
+        {
+            const auto [a, b] = *run;
+            for (std::size_t k = std::max (a, from); k < std::min (b, to); ++k)
+            {
+                const double level = recs[k].levelDb;
+                if (k > a)
+                {
+                    double lowest = 1e30;
+                    for (std::size_t j = (k >= a + 3 ? k - 3 : a); j < k; ++j)
+                        lowest = std::min (lowest, (double) recs[j].levelDb);
+                    recs[k].onset = level - lowest >= 6.0 ? 1 : 0;
+                }
+
+                bool lowestNear = true;
+                const std::size_t nearLo = k >= a + 6 ? k - 6 : a;
+                const std::size_t nearHi = std::min (k + 6, b - 1);
+                for (std::size_t j = nearLo; j <= nearHi && lowestNear; ++j)
+                    if (level > (double) recs[j].levelDb)
+                        lowestNear = false;
+                if (! lowestNear)
+                    continue;
+
+                double left = -200.0, right = -200.0;
+                for (std::size_t j = (k >= a + 15 ? k - 15 : a); j < k; ++j)
+                    left = std::max (left, (double) recs[j].levelDb);
+                const std::size_t farHi = std::min (k + 15, b - 1);
+                for (std::size_t j = k + 1; j <= farHi; ++j)
+                    right = std::max (right, (double) recs[j].levelDb);
+                dip[k] = std::min (left, right) - level >= 4.0 ? 1 : 0;
+            }
+        }
+    }
+}
+
+void findActiveHops (const Tuning& t, Work& w, Plan& plan, const Workers& workers)
 {
     auto& recs = w.records;
     const std::size_t n = recs.size();
+    constexpr std::size_t smallest = 16384;
 
-    std::vector<float> levels (n);
-    for (std::size_t i = 0; i < n; ++i)
-        levels[i] = recs[i].levelDb;
-
-    const std::size_t floorIndex = std::min (n - 1, (std::size_t) std::floor (0.1 * (double) (n - 1)));
-    std::nth_element (levels.begin(), levels.begin() + (std::ptrdiff_t) floorIndex, levels.end());
-    const double floorDb = levels[floorIndex];
+    // The floor and the median are found side by side.
+    double floorDb = -120.0, medianLess20 = -140.0;
+    auto percentile = [&] (std::size_t which) {
+        if (which == 0)
+            floorDb = floorOf (recs);
+        else
+            medianLess20 = medianLess20Of (recs, t);
+    };
+    Workers (workers.piecesFor (n, smallest) > 1 ? 2 : 1).forPieces (2, 1, [&] (std::size_t, std::size_t a, std::size_t b) {
+        for (std::size_t which = a; which < b; ++which)
+            percentile (which);
+    });
     plan.floorDb = (float) floorDb;
-
-    levels.clear();
-    for (const auto& r : recs)
-        if ((double) r.levelDb > t.silenceDb)
-            levels.push_back (r.levelDb);
-    double medianLess20 = -140.0;
-    if (! levels.empty())
-    {
-        const std::size_t m = (std::size_t) std::floor (0.5 * (double) (levels.size() - 1));
-        std::nth_element (levels.begin(), levels.begin() + (std::ptrdiff_t) m, levels.end());
-        medianLess20 = (double) levels[m] - 20.0;
-    }
     const double gate = std::max (t.silenceDb, std::min (medianLess20, floorDb + 12.0));
     w.gate = gate;
 
+    workers.forPieces (n, smallest, [&] (std::size_t, std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i)
+            recs[i].active = (double) recs[i].levelDb > gate ? 1 : 0;
+    });
+    // Summed in record order, as the level of the active hops always is.
     double activeSum = 0.0;
     std::size_t activeCount = 0;
-    for (auto& r : recs)
-    {
-        r.active = (double) r.levelDb > gate ? 1 : 0;
+    for (const auto& r : recs)
         if (r.active)
         {
             activeSum += r.power;
             ++activeCount;
         }
-    }
     const double meanActive = activeCount > 0 ? activeSum / (double) activeCount : 0.0;
     const double breathFloor = (activeCount > 0 && meanActive > 1e-12) ? 10.0 * std::log10 (meanActive) - 12.0 : -132.0;
-    for (auto& r : recs)
-        if (r.active && (double) r.tone > 0.55 && (double) r.levelDb < breathFloor)
-            r.active = 0;
 
     w.dip.assign (n, 0);
-    for (const auto& [a, b] : w.runs)
-    {
-        for (std::size_t k = a; k < b; ++k)
+    workers.forPieces (n, smallest, [&] (std::size_t, std::size_t a, std::size_t b) {
+        for (std::size_t i = a; i < b; ++i)
         {
-            const double level = recs[k].levelDb;
-            if (k > a)
-            {
-                double lowest = 1e30;
-                for (std::size_t j = (k >= a + 3 ? k - 3 : a); j < k; ++j)
-                    lowest = std::min (lowest, (double) recs[j].levelDb);
-                recs[k].onset = level - lowest >= 6.0 ? 1 : 0;
-            }
-
-            bool lowestNear = true;
-            const std::size_t nearLo = k >= a + 6 ? k - 6 : a;
-            const std::size_t nearHi = std::min (k + 6, b - 1);
-            for (std::size_t j = nearLo; j <= nearHi && lowestNear; ++j)
-                if (level > (double) recs[j].levelDb)
-                    lowestNear = false;
-            if (! lowestNear)
-                continue;
-
-            double left = -200.0, right = -200.0;
-            for (std::size_t j = (k >= a + 15 ? k - 15 : a); j < k; ++j)
-                left = std::max (left, (double) recs[j].levelDb);
-            const std::size_t farHi = std::min (k + 15, b - 1);
-            for (std::size_t j = k + 1; j <= farHi; ++j)
-                right = std::max (right, (double) recs[j].levelDb);
-            w.dip[k] = std::min (left, right) - level >= 4.0 ? 1 : 0;
+            F& r = recs[i];
+            if (r.active && (double) r.tone > 0.55 && (double) r.levelDb < breathFloor)
+                r.active = 0;
         }
-    }
+        onsetsAndDips (recs, w.runs, w.dip, a, b);
+    });
 }
 
 namespace

@@ -17,12 +17,13 @@ namespace
     // memory stays bounded by the number of frames however far apart they lie.
     struct Hops
     {
-        std::vector<std::int64_t> rel;   // hop index minus the first hop of the take
-        std::vector<double> power;
-        std::vector<double> presence;    // -1 where the frame does not carry it
-        std::vector<std::uint8_t> loud;
-        std::vector<double> local;
-        std::vector<double> difference;
+        PieceVector<std::int64_t> rel;    // hop index minus the first hop of the take
+        PieceVector<double> power;
+        PieceVector<double> presence;     // -1 where the frame does not carry it
+        PieceVector<std::uint8_t> loud;
+        PieceVector<std::size_t> loudIdx; // the loud hops, in time order
+        PieceVector<double> local;        // per loud hop (as loudIdx numbers them): its local level
+        PieceVector<double> difference;
     };
 
     double levelOf (double x) { return 10.0 * std::log10 (x); }
@@ -49,7 +50,7 @@ namespace
 
     // The rank-th smallest of the levels of xs (which it reorders), as an nth_element over the
     // levels gives: the powers around the rank-th smallest power decide it by their levels.
-    double levelAtRank (std::vector<double>& xs, std::size_t rank)
+    double levelAtRank (PieceVector<double>& xs, std::size_t rank)
     {
         std::nth_element (xs.begin(), xs.begin() + (std::ptrdiff_t) rank, xs.end());
         const double x = xs[rank];
@@ -67,25 +68,63 @@ namespace
         return close[rank - below];
     }
 
-    bool fillHops (const std::vector<F>& records, const Plan& plan, Hops& h)
+    // The values of the items [0, n) that pass, in item order, gathered piece by piece: each piece
+    // counts its own first, then writes them where they go.
+    template <typename T, typename Passes, typename Value>
+    void gatherInPieces (std::size_t n, std::size_t smallest, const Workers& workers, PieceVector<T>& out, Passes&& passes,
+                         Value&& value)
+    {
+        std::vector<std::size_t> at (workers.piecesFor (n, smallest) + 1, 0);
+        workers.forPieces (n, smallest, [&] (std::size_t piece, std::size_t from, std::size_t to) {
+            std::size_t count = 0;
+            for (std::size_t i = from; i < to; ++i)
+                count += passes (i) ? 1 : 0;
+            at[piece + 1] = count;
+        });
+        for (std::size_t p = 1; p < at.size(); ++p)
+            at[p] += at[p - 1];
+        out.clear();
+        out.resize (at.back());
+        workers.forPieces (n, smallest, [&] (std::size_t piece, std::size_t from, std::size_t to) {
+            std::size_t k = at[piece];
+            for (std::size_t i = from; i < to; ++i)
+                if (passes (i))
+                    out[k++] = value (i);
+        });
+    }
+
+    bool fillHops (const Records& records, const Plan& plan, Hops& h, const Workers& workers)
     {
         // The records hold every frame's powers, already read as silence where they were not usable
-        // numbers; the records filled in across short gaps are no frames and stay out.
+        // numbers; the records filled in across short gaps are no frames and stay out. Counted
+        // piece by piece first, so each piece knows where its hops go.
         const std::int64_t f = records.front().hop;
-        std::size_t frames = 0;
-        for (const auto& r : records)
-            frames += r.fromFrame;
-        h.rel.reserve (frames);
-        h.power.reserve (frames);
-        h.presence.reserve (frames);
-        for (const auto& r : records)
-        {
-            if (! r.fromFrame)
-                continue;
-            h.rel.push_back ((std::int64_t) ((std::uint64_t) r.hop - (std::uint64_t) f));
-            h.power.push_back ((double) r.power);
-            h.presence.push_back ((double) r.presencePower);
-        }
+        constexpr std::size_t smallest = 16384;
+        std::vector<std::size_t> at (workers.piecesFor (records.size(), smallest) + 1, 0);
+        workers.forPieces (records.size(), smallest, [&] (std::size_t piece, std::size_t from, std::size_t to) {
+            std::size_t frames = 0;
+            for (std::size_t k = from; k < to; ++k)
+                frames += records[k].fromFrame;
+            at[piece + 1] = frames;
+        });
+        for (std::size_t p = 1; p < at.size(); ++p)
+            at[p] += at[p - 1];
+        h.rel.resize (at.back());
+        h.power.resize (at.back());
+        h.presence.resize (at.back());
+        workers.forPieces (records.size(), smallest, [&] (std::size_t piece, std::size_t from, std::size_t to) {
+            std::size_t i = at[piece];
+            for (std::size_t k = from; k < to; ++k)
+            {
+                const F& r = records[k];
+                if (! r.fromFrame)
+                    continue;
+                h.rel[i] = (std::int64_t) ((std::uint64_t) r.hop - (std::uint64_t) f);
+                h.power[i] = (double) r.power;
+                h.presence[i] = (double) r.presencePower;
+                ++i;
+            }
+        });
         const std::size_t n = h.rel.size();
 
         // Apply the suggestions; segments are in time order, so one pointer walks the hops.
@@ -110,34 +149,54 @@ namespace
         // A hop's level is 10 log10 (power + 1e-12); the logarithm is taken only where a comparison
         // with it is too close to call from the power. `audible` holds the powers of the hops above
         // -100 dB; the 90th percentile of their levels is the level of their 90th percentile power.
-        std::vector<double> audible;
-        audible.reserve (n);
+        PieceVector<double> audible;
         const LevelAbove audibleLevel (-100.0);
-        for (std::size_t i = 0; i < n; ++i)
-            if (audibleLevel (h.power[i] + 1e-12))
-                audible.push_back (h.power[i] + 1e-12);
+        gatherInPieces (
+            n, smallest, workers, audible, [&] (std::size_t i) { return audibleLevel (h.power[i] + 1e-12); },
+            [&] (std::size_t i) { return h.power[i] + 1e-12; });
         if (audible.size() < 60)
             return false;
         const std::size_t p90Index = (std::size_t) std::floor (0.9 * (double) (audible.size() - 1));
         const LevelAbove loudLevel (levelAtRank (audible, p90Index) - 18.0);
         h.loud.resize (n);
-        for (std::size_t i = 0; i < n; ++i)
-            h.loud[i] = loudLevel (h.power[i] + 1e-12) ? 1 : 0;
+        workers.forPieces (n, smallest, [&] (std::size_t, std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i)
+                h.loud[i] = loudLevel (h.power[i] + 1e-12) ? 1 : 0;
+        });
+        gatherInPieces (
+            n, smallest, workers, h.loudIdx, [&] (std::size_t i) { return h.loud[i] != 0; }, [] (std::size_t i) { return i; });
         return true;
     }
 
-    void localLevels (Hops& h)
+    // The first loud hop (as loudIdx numbers them) at or after hop index k.
+    std::size_t firstLoudFrom (const Hops& h, std::size_t k)
+    {
+        return (std::size_t) (std::lower_bound (h.loudIdx.begin(), h.loudIdx.end(), k) - h.loudIdx.begin());
+    }
+
+    // The first loud hop (as loudIdx numbers them) whose relative hop is at least rel.
+    std::size_t firstLoudAtRel (const Hops& h, std::int64_t rel)
+    {
+        return (std::size_t) (std::lower_bound (h.loudIdx.begin(), h.loudIdx.end(), rel,
+                                                [&] (std::size_t k, std::int64_t r) { return h.rel[k] < r; })
+                              - h.loudIdx.begin());
+    }
+
+    // The local levels of the loud hops among the hops [from, to); only theirs are ever read.
+    void localLevels (Hops& h, std::size_t from, std::size_t to)
     {
         const std::size_t n = h.rel.size();
-        h.local.assign (n, 0.0);
-        std::size_t lo = 0, hi = 0;
-        for (std::size_t i = 0; i < n; ++i)
+        if (from >= to)
+            return;
+        std::size_t lo = (std::size_t) (std::lower_bound (h.rel.begin(), h.rel.end(), h.rel[from] - 10) - h.rel.begin());
+        std::size_t hi = lo;
+        std::size_t at = firstLoudFrom (h, from);
+        for (std::size_t i = from; i < to; ++i)
         {
             while (hi < n && h.rel[hi] <= h.rel[i] + 9)
                 ++hi;
             while (lo < hi && h.rel[lo] < h.rel[i] - 10)
                 ++lo;
-            // Only the loud hops' local levels are ever read.
             if (! h.loud[i])
                 continue;
             double sum = 0.0;
@@ -148,52 +207,65 @@ namespace
                     sum += h.power[j];
                     ++count;
                 }
-            h.local[i] = 10.0 * std::log10 (sum / std::max (0.001, (double) count) + 1e-12);
+            h.local[at++] = 10.0 * std::log10 (sum / std::max (0.001, (double) count) + 1e-12);
         }
     }
 
-    // Median local level of the loud hops within 150 hops, per block of 5 hops; the difference of
-    // each loud hop from it.
-    void differences (Hops& h)
-    {
-        const std::size_t n = h.rel.size();
-        h.difference.assign (n, 0.0);
-        std::vector<std::size_t> loudIdx;
-        loudIdx.reserve (n);
-        for (std::size_t i = 0; i < n; ++i)
-            if (h.loud[i])
-                loudIdx.push_back (i);
+    // The block of 5 hops a hop lies in.
+    std::int64_t blockOf (const Hops& h, std::size_t k) { return h.rel[k] / 5; }
 
-        std::vector<double> values (loudIdx.size());
-        for (std::size_t j = 0; j < loudIdx.size(); ++j)
-            values[j] = h.local[loudIdx[j]];
-        // The loud hops within reach of a block, in two heaps as the reach slides on.
-        SlidingMedian window (values);
-        std::size_t lo = 0, hi = 0;
-        std::size_t i = 0;
-        while (i < n)
+    // Median local level of the loud hops within 150 hops, per block of 5 hops; the difference of
+    // each loud hop from it; for the hops [from, to), which begin and end with a block.
+    void differences (Hops& h, std::size_t from, std::size_t to)
+    {
+        if (from >= to)
+            return;
+        // The loud hops within reach of a block, kept in order as the reach slides on, from those in
+        // reach of the first block to those in reach of the last.
+        std::size_t lo = firstLoudAtRel (h, blockOf (h, from) * 5 - 150), hi = lo;
+        SlidingMedian window (h.local.data(), lo, firstLoudAtRel (h, blockOf (h, to - 1) * 5 + 150));
+        std::size_t i = from;
+        while (i < to)
         {
-            const std::int64_t b = (h.rel[i] / 5) * 5;
+            const std::int64_t b = blockOf (h, i) * 5;
             std::size_t blockEnd = i;
             bool anyLoud = false;
-            for (; blockEnd < n && h.rel[blockEnd] < b + 5; ++blockEnd)
+            for (; blockEnd < to && h.rel[blockEnd] < b + 5; ++blockEnd)
                 anyLoud = anyLoud || h.loud[blockEnd] != 0;
             if (anyLoud)
             {
-                while (hi < loudIdx.size() && h.rel[loudIdx[hi]] < b + 150)
+                while (hi < h.loudIdx.size() && h.rel[h.loudIdx[hi]] < b + 150)
                     window.insert (hi++);
-                while (lo < hi && h.rel[loudIdx[lo]] < b - 150)
+                while (lo < hi && h.rel[h.loudIdx[lo]] < b - 150)
                     window.erase (lo++);
                 if (window.size() >= 31)
                 {
                     const double reference = window.median();
+                    std::size_t at = firstLoudFrom (h, i);
                     for (std::size_t k = i; k < blockEnd; ++k)
                         if (h.loud[k])
-                            h.difference[k] = h.local[k] - reference;
+                            h.difference[k] = h.local[at++] - reference;
                 }
             }
             i = blockEnd;
         }
+    }
+
+    // The hops cut into pieces for the threads, each piece beginning with a block.
+    std::vector<std::size_t> blockPieces (const Hops& h, const Workers& workers)
+    {
+        const std::size_t n = h.rel.size();
+        std::vector<std::size_t> bounds { 0 };
+        const std::size_t pieces = workers.piecesFor (n, 8192);
+        for (std::size_t p = 1; p < pieces; ++p)
+        {
+            std::size_t k = std::max (bounds.back(), n / pieces * p);
+            while (k < n && k > 0 && blockOf (h, k) == blockOf (h, k - 1))
+                ++k;
+            bounds.push_back (k);
+        }
+        bounds.push_back (n);
+        return bounds;
     }
 
     std::vector<SlipRegion> findRegions (const Hops& h, std::int64_t f, std::int64_t span, double ride)
@@ -412,7 +484,7 @@ namespace
     }
 }
 
-std::vector<SlipRegion> findLevelSlips (const Work& w, const Tuning& t, const Plan& plan)
+std::vector<SlipRegion> findLevelSlips (const Work& w, const Tuning& t, const Plan& plan, const Workers& workers)
 {
     if (t.version < 4 || ! t.findsSlipsAndLongPhrases() || w.records.empty())
         return {};
@@ -423,10 +495,17 @@ std::vector<SlipRegion> findLevelSlips (const Work& w, const Tuning& t, const Pl
         return {};
 
     Hops h;
-    if (! fillHops (w.records, plan, h))
+    if (! fillHops (w.records, plan, h, workers))
         return {};
-    localLevels (h);
-    differences (h);
+    h.local.resize (h.loudIdx.size());
+    const std::size_t n = h.rel.size();
+    workers.forPieces (n, 8192, [&] (std::size_t, std::size_t from, std::size_t to) { localLevels (h, from, to); });
+    assignInPieces (h.difference, n, 0.0, workers);
+    const std::vector<std::size_t> bounds = blockPieces (h, workers);
+    workers.forPieces (bounds.size() - 1, 1, [&] (std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p)
+            differences (h, bounds[p], bounds[p + 1]);
+    });
     return findRegions (h, f, (std::int64_t) span, t.ride);
 }
 

@@ -9,11 +9,11 @@ namespace gw::planner
 
 namespace
 {
-    void buildPrefixSums (Work& w)
+    void buildPrefixSums (Work& w, const Workers& workers)
     {
         const std::size_t n = w.records.size();
-        w.activePowerPrefix.assign (n + 1, 0.0);
-        w.activeCountPrefix.assign (n + 1, 0);
+        assignInPieces (w.activePowerPrefix, n + 1, 0.0, workers);
+        assignInPieces (w.activeCountPrefix, n + 1, (std::int64_t) 0, workers);
         for (std::size_t i = 0; i < n; ++i)
         {
             const bool on = w.records[i].active != 0;
@@ -218,31 +218,35 @@ void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate)
         phrases[i].weight = weights[i];
 }
 
-void measurePhrases (const Tuning& t, Work& w, Plan& plan)
+void measurePhrases (const Tuning& t, Work& w, Plan& plan, const Workers& workers)
 {
-    buildPrefixSums (w);
+    buildPrefixSums (w, workers);
     const std::size_t n = w.records.size();
     const std::int64_t activeCount = w.activeCountPrefix[n];
     const double activeLevel = activeCount > 0 ? dbOfPower (w.activePowerPrefix[n] / (double) activeCount) : -120.0;
     plan.activeLevelDb = (float) activeLevel;
 
-    for (std::size_t i = 0; i < plan.phrases.size(); ++i)
-    {
-        double sum = 0.0;
-        std::int64_t count = 0;
-        for (const auto& s : w.phraseSegments[i])
-            for (std::uint64_t k = s.first; k < s.end; ++k)
-                if (w.records[k].active)
-                {
-                    sum += w.records[k].power;
-                    ++count;
-                }
-        plan.phrases[i].levelDb = (float) (count > 0 ? dbOfPower (sum / (double) count) : -120.0);
-    }
-
-    GaussWeights weights (t.realHops (2000.0));
-    for (auto& p : plan.phrases)
-        sectionByDistance (p, t, w, activeLevel, weights);
+    // Each phrase's level and section read only the records and the phrase itself, so the phrases
+    // are measured side by side; each piece keeps its own table of weights, whose entries are the
+    // same numbers on every thread.
+    workers.forPieces (plan.phrases.size(), 32, [&] (std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+        {
+            double sum = 0.0;
+            std::int64_t count = 0;
+            for (const auto& s : w.phraseSegments[i])
+                for (std::uint64_t k = s.first; k < s.end; ++k)
+                    if (w.records[k].active)
+                    {
+                        sum += w.records[k].power;
+                        ++count;
+                    }
+            plan.phrases[i].levelDb = (float) (count > 0 ? dbOfPower (sum / (double) count) : -120.0);
+        }
+        GaussWeights weights (t.realHops (2000.0));
+        for (std::size_t i = from; i < to; ++i)
+            sectionByDistance (plan.phrases[i], t, w, activeLevel, weights);
+    });
     if (t.version >= 3 && plan.phrases.size() >= 3)
         sectionByNeighbours (plan.phrases, t, activeLevel);
     weighPhrases (plan.phrases, t, w.gate);
@@ -250,8 +254,10 @@ void measurePhrases (const Tuning& t, Work& w, Plan& plan)
     buildBlocks (t, w);
 }
 
-Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
-                bool breathFilter, double attackSkipMs, const Tuning& t)
+namespace
+{
+Body bodyStatsOver (const F* recs, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges, bool breathFilter,
+                    double attackSkipMs, const Tuning& t)
 {
     const auto skip = (std::uint64_t) t.hops (attackSkipMs);
     double highestPeak = -120.0;
@@ -317,6 +323,20 @@ Body bodyStats (const std::vector<F>& recs, const std::vector<std::pair<std::uin
     }
     out.crestDb = (float) (highestPeak - (double) out.levelDb);
     return out;
+}
+
+} // namespace
+
+Body bodyStats (const Records& records, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                bool breathFilter, double attackSkipMs, const Tuning& t)
+{
+    return bodyStatsOver (records.data(), ranges, breathFilter, attackSkipMs, t);
+}
+
+Body bodyStats (const std::vector<F>& records, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                bool breathFilter, double attackSkipMs, const Tuning& t)
+{
+    return bodyStatsOver (records.data(), ranges, breathFilter, attackSkipMs, t);
 }
 
 } // namespace gw::planner

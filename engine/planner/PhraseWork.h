@@ -18,7 +18,10 @@ struct PhraseWork
     double peakFactor = 1.0;       // scales the phrase's cuts when a held peak was found
 };
 
+// Appends the phrase's segments to the plan, measured.
 void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan);
+// Measures them into the places the plan holds for them: pw.segmentCount segments from pw.firstSegment on.
+void measureSegmentsInPlace (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan);
 void compareUnits (PhraseWork& pw, const Plan& plan);
 void findCauses (PhraseWork& pw, const Tuning& t, Plan& plan);
 void suggestMoves (const PhraseWork& pw, const Tuning& t, const Work& w, const UserEdits& edits, Plan& plan);

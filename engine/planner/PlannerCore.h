@@ -3,6 +3,7 @@
 // Working records and tuning shared by the planner's stages. Private to the planner.
 
 #include "../Plan.h"
+#include "Workers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -121,26 +122,28 @@ struct Unit
 };
 
 using Run = std::pair<std::size_t, std::size_t>; // [first, end) into the records
+using Records = PieceVector<F>;
 
 // What the stages of one build hand on to each other.
 struct Work
 {
-    std::vector<F> records;
+    Records records;
     std::vector<Run> runs;
     std::vector<std::uint8_t> dip;
     double gate = -120.0;
     std::vector<std::vector<SegIdx>> phraseSegments; // one list per phrase
-    std::vector<double> activePowerPrefix;           // S: sum of active power of records [0, i)
-    std::vector<std::int64_t> activeCountPrefix;     // C: number of active records in [0, i)
+    PieceVector<double> activePowerPrefix;           // S: sum of active power of records [0, i)
+    PieceVector<std::int64_t> activeCountPrefix;     // C: number of active records in [0, i)
     std::vector<Blk> blocks;
     std::vector<double> blockPower; // 10^(level / 10) of each block
 };
 
 // Stages, in the order build runs them.
-void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Plan& plan);
-void findActiveHops (const Tuning& t, Work& w, Plan& plan);
+// Those given workers spread their hops or phrases over its threads.
+void buildHopRecords (const AnalysisData& analysis, const Tuning& t, Work& w, Plan& plan, const Workers& workers = Workers (1));
+void findActiveHops (const Tuning& t, Work& w, Plan& plan, const Workers& workers = Workers (1));
 void cutPhrases (const Tuning& t, Work& w, Plan& plan);
-void measurePhrases (const Tuning& t, Work& w, Plan& plan);
+void measurePhrases (const Tuning& t, Work& w, Plan& plan, const Workers& workers = Workers (1));
 // How clearly each phrase stands on its own (part of measurePhrases).
 void weighPhrases (std::vector<Phrase>& phrases, const Tuning& t, double gate);
 // Finds the level slips of the plan's suggestions and cuts them out (TakeAnalysis.h has the halves).
@@ -148,6 +151,8 @@ void cutLevelSlips (const Work& w, const Tuning& t, const UserEdits& edits, Plan
 void applyLearnedStyle (const UserEdits& edits, Plan& plan);
 
 // Body statistics over a set of record ranges.
+Body bodyStats (const Records& records, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
+                bool breathFilter, double attackSkipMs, const Tuning& t);
 Body bodyStats (const std::vector<F>& records, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges,
                 bool breathFilter, double attackSkipMs, const Tuning& t);
 

@@ -7,9 +7,10 @@ namespace gw
 namespace planner
 {
 
-void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAnalysis& out)
+void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAnalysis& out, const Workers& workers)
 {
     out = TakeAnalysis {};
+    out.workers = workers;
     Plan& plan = out.plan;
     plan.sampleRate = analysis.sampleRate;
     plan.hop = analysis.hop;
@@ -23,23 +24,51 @@ void analyseTake (const AnalysisData& analysis, const Settings& settings, TakeAn
         return;
 
     Work& w = out.w;
-    buildHopRecords (analysis, t, w, plan);
-    findActiveHops (t, w, plan);
+    buildHopRecords (analysis, t, w, plan, workers);
+    findActiveHops (t, w, plan, workers);
     cutPhrases (t, w, plan);
-    measurePhrases (t, w, plan);
+    measurePhrases (t, w, plan, workers);
 
-    out.phrases.resize (plan.phrases.size());
-    for (std::size_t p = 0; p < plan.phrases.size(); ++p)
+    // Every phrase's segments have their places in the plan before any is measured, so the
+    // phrases are measured side by side, each writing only its own segments.
+    const std::size_t phraseCount = plan.phrases.size();
+    out.phrases.resize (phraseCount);
+    std::size_t segmentCount = 0;
+    for (std::size_t p = 0; p < phraseCount; ++p)
     {
         PhraseWork& pw = out.phrases[p];
         pw.phraseIndex = p;
-        pw.cuts = w.phraseSegments[p];
-        pw.peakFactor = 1.0;
-        measureSegments (pw, t, w, plan);
-        compareUnits (pw, plan);
-        findCauses (pw, t, plan);
+        pw.firstSegment = segmentCount;
+        pw.segmentCount = w.phraseSegments[p].size();
+        segmentCount += pw.segmentCount;
     }
+    plan.segments.resize (segmentCount);
+    workers.forPieces (phraseCount, 32, [&] (std::size_t, std::size_t from, std::size_t to) {
+        for (std::size_t p = from; p < to; ++p)
+        {
+            PhraseWork& pw = out.phrases[p];
+            pw.cuts = w.phraseSegments[p];
+            pw.peakFactor = 1.0;
+            measureSegmentsInPlace (pw, t, w, plan);
+            compareUnits (pw, plan);
+            findCauses (pw, t, plan);
+        }
+    });
     out.plans = true;
+}
+
+void keepWhatEditsRead (TakeAnalysis& a)
+{
+    auto& w = a.w;
+    w.runs = {};
+    w.dip = {};
+    w.phraseSegments = {};
+    w.activePowerPrefix = {};
+    w.activeCountPrefix = {};
+    w.blocks = {};
+    w.blockPower = {};
+    for (auto& pw : a.phrases)
+        pw.cuts = {};
 }
 
 namespace
@@ -56,11 +85,11 @@ std::vector<SlipMemo::Suggestion> suggestionsOf (const Plan& plan)
 std::vector<SlipRegion> levelSlipsOf (const TakeAnalysis& a, const Plan& plan, SlipMemo* memo)
 {
     if (memo == nullptr)
-        return findLevelSlips (a.w, a.t, plan);
+        return findLevelSlips (a.w, a.t, plan, a.workers);
     auto suggestions = suggestionsOf (plan);
     if (! memo->valid || suggestions != memo->suggestions)
     {
-        memo->regions = findLevelSlips (a.w, a.t, plan);
+        memo->regions = findLevelSlips (a.w, a.t, plan, a.workers);
         memo->suggestions = std::move (suggestions);
         memo->valid = true;
     }
@@ -85,11 +114,19 @@ Plan finishPlan (const TakeAnalysis& a, const UserEdits& edits, SlipMemo* memo)
 
 } // namespace planner
 
+Plan planner::buildWith (const AnalysisData& analysis, const Settings& settings, const UserEdits& edits, const Workers& workers)
+{
+    TakeAnalysis a;
+    analyseTake (analysis, settings, a, workers);
+    // What only the analysis read goes before the level slips need their own arrays, which then
+    // take its memory over.
+    keepWhatEditsRead (a);
+    return finishPlan (a, edits, nullptr);
+}
+
 Plan RidePlanner::build (const AnalysisData& analysis, const Settings& settings, const UserEdits& edits)
 {
-    planner::TakeAnalysis a;
-    planner::analyseTake (analysis, settings, a);
-    return planner::finishPlan (a, edits, nullptr);
+    return planner::buildWith (analysis, settings, edits, planner::Workers::forThisMachine());
 }
 
 } // namespace gw

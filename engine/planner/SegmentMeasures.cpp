@@ -8,7 +8,7 @@ namespace gw::planner
 
 namespace
 {
-    double meanPowerDb (const std::vector<F>& recs, std::uint64_t a, std::uint64_t b)
+    double meanPowerDb (const Records& recs, std::uint64_t a, std::uint64_t b)
     {
         double sum = 0.0;
         for (std::uint64_t k = a; k < b; ++k)
@@ -62,6 +62,14 @@ namespace
 
 void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan)
 {
+    pw.firstSegment = plan.segments.size();
+    pw.segmentCount = pw.cuts.size();
+    plan.segments.resize (pw.firstSegment + pw.segmentCount);
+    measureSegmentsInPlace (pw, t, w, plan);
+}
+
+void measureSegmentsInPlace (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan)
+{
     const auto& recs = w.records;
     const auto& cuts = pw.cuts;
     const Phrase& phrase = plan.phrases[pw.phraseIndex];
@@ -87,8 +95,6 @@ void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan
         }
 
     const bool useBlocks = t.version >= 3 && w.blocks.size() >= 6;
-    pw.firstSegment = plan.segments.size();
-    pw.segmentCount = count;
 
     for (std::size_t j = 0; j < count; ++j)
     {
@@ -125,7 +131,8 @@ void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan
                 context = c;
         }
 
-        Segment s;
+        Segment& s = plan.segments[pw.firstSegment + j];
+        s = Segment {};
         s.start = recs[a].hop;
         s.end = recs[b - 1].hop + 1;
         s.phrase = (std::int32_t) pw.phraseIndex;
@@ -137,7 +144,6 @@ void measureSegments (PhraseWork& pw, const Tuning& t, const Work& w, Plan& plan
         s.crestDb = body.crestDb;
         s.hardStart = cuts[j].hardStart;
         s.role = role;
-        plan.segments.push_back (s);
     }
 
     // Words or notes with their held continuations.

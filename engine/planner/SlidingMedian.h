@@ -18,28 +18,33 @@ namespace gw::planner
 class SlidingMedian
 {
 public:
-    explicit SlidingMedian (const std::vector<double>& v)
-        : values (v), bucket (v.size(), 0), next (v.size(), none), previous (v.size(), none),
+    explicit SlidingMedian (const std::vector<double>& v) : SlidingMedian (v.data(), 0, v.size()) {}
+
+    // Over the values [from, to) of v only: the ids inserted and erased lie in that range. The
+    // median does not depend on the range, only the memory and the set-up do.
+    SlidingMedian (const double* v, std::size_t from, std::size_t to)
+        : values (v), first (from), bucket (to - from, 0), next (to - from, none), previous (to - from, none),
           counts (buckets, 0), groupCounts (groups, 0), head (buckets, none)
     {
-        if (v.empty())
+        if (to <= from)
             return;
-        const auto [lowest, highest] = std::minmax_element (v.begin(), v.end());
-        const double from = *lowest, width = *highest - *lowest;
+        const auto [lowest, highest] = std::minmax_element (v + from, v + to);
+        const double low = *lowest, width = *highest - *lowest;
         const double scale = width > 0.0 ? (double) (buckets - 1) / width : 0.0;
-        // (x - from) * scale never decreases as x grows, so neither does the bucket; it is never
+        // (x - low) * scale never decreases as x grows, so neither does the bucket; it is never
         // negative, so the conversion rounds it down.
-        for (std::size_t id = 0; id < v.size(); ++id)
+        for (std::size_t id = 0; id < to - from; ++id)
         {
-            const double q = (v[id] - from) * scale;
+            const double q = (v[from + id] - low) * scale;
             bucket[id] = q < (double) (buckets - 1) ? (std::uint32_t) q : buckets - 1;
         }
     }
 
     std::size_t size() const { return count; }
 
-    void insert (std::size_t id)
+    void insert (std::size_t value)
     {
+        const std::size_t id = value - first;
         const std::uint32_t b = bucket[id];
         next[id] = head[b];
         previous[id] = none;
@@ -49,8 +54,9 @@ public:
         add (b, 1);
     }
 
-    void erase (std::size_t id)
+    void erase (std::size_t value)
     {
+        const std::size_t id = value - first;
         const std::uint32_t b = bucket[id];
         if (previous[id] != none)
             next[previous[id]] = next[id];
@@ -74,8 +80,9 @@ private:
     static constexpr std::uint32_t buckets = groupSize * groups;
     static constexpr std::uint32_t none = 0xffffffffu;
 
-    const std::vector<double>& values;
-    std::vector<std::uint32_t> bucket, next, previous; // per index: its bucket, its bucket's list
+    const double* values;
+    std::size_t first;                                 // the index of values that id 0 stands for
+    std::vector<std::uint32_t> bucket, next, previous; // per id: its bucket, its bucket's list
     std::vector<std::int64_t> counts, groupCounts;
     std::vector<std::uint32_t> head; // first index of each bucket's list
     std::vector<double> sharing;     // scratch: the values of one bucket
@@ -106,7 +113,7 @@ private:
             rest -= counts[at++];
         sharing.clear();
         for (std::uint32_t id = head[at]; id != none; id = next[id])
-            sharing.push_back (values[id]);
+            sharing.push_back (values[first + id]);
         std::nth_element (sharing.begin(), sharing.begin() + rest, sharing.end());
         return sharing[(std::size_t) rest];
     }

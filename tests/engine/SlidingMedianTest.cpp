@@ -82,5 +82,39 @@ TEST (SlidingMedian, GivesTheSortedListsMedianBitForBitAsTheWindowSlides)
         EXPECT_GT (checked, 500u) << list.name;
     }
 }
+// The level-slip search gives each thread a median over only the values its blocks can reach: over
+// part of the list the medians are the whole list's, bit for bit, however the buckets fall.
+TEST (SlidingMedian, OverPartOfTheListGivesTheWholeListsMedians)
+{
+    for (const auto& list : valueLists())
+    {
+        const auto& v = list.values;
+        const std::size_t from = v.size() / 3, to = v.size() - v.size() / 5;
+        planner::SlidingMedian whole (v);
+        planner::SlidingMedian part (v.data(), from, to);
+        std::size_t lo = from, hi = from, checked = 0;
+        for (std::size_t step = 0; hi < to; ++step)
+        {
+            const std::size_t reach = 1 + (step * 7) % 250;
+            for (const std::size_t end = std::min (to, hi + 1 + step % 5); hi < end; ++hi)
+            {
+                whole.insert (hi);
+                part.insert (hi);
+            }
+            for (; hi - lo > reach; ++lo)
+            {
+                whole.erase (lo);
+                part.erase (lo);
+            }
+            ASSERT_EQ (part.size(), whole.size()) << list.name;
+            const double expected = whole.median();
+            const double got = part.median();
+            ASSERT_EQ (std::memcmp (&expected, &got, sizeof (double)), 0)
+                << list.name << ": window [" << lo << ", " << hi << ") gives " << got << " against " << expected;
+            ++checked;
+        }
+        EXPECT_GT (checked, 300u) << list.name;
+    }
+}
 } // namespace
 } // namespace gw

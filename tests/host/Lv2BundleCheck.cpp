@@ -2,7 +2,7 @@
 // with the processor: every parameter is an input control port in the processor's order with its
 // name, range and default, every choice's label at the index the processor reads, the units hosts
 // show, whole steps where the processor holds only those; no parameter is also declared as a patch
-// property; no preset without a name; and the maker's fields.
+// property; no preset without a name; the maker's fields; and the window's sizing as hosts read it.
 //
 //   gw_lv2_bundle_check BUNDLE.lv2 [gtest options]
 
@@ -194,6 +194,38 @@ TEST_F (Lv2Bundle, ListsNoPresetWithoutAName)
         lilv_nodes_free (labels);
     }
     lilv_nodes_free (presets);
+}
+
+// GTK hosts (jalv, Ardour) follow the plug-in's window down as well as up only with a window the
+// user may not resize, and they ask lilv whether the UI says so before anything has read the UI's
+// own file: the answer must already be in what a host has loaded by then.
+TEST (Lv2BundleUi, SaysTheUserDoesNotResizeItBeforeTheHostReadsTheUisFile)
+{
+    // A world of its own, as a host's is when it asks: the others' tests read more of the bundle.
+    LilvWorld* fresh = lilv_world_new();
+    const auto node = [] (LilvNode* n) { return Node { n }; };
+    {
+        auto dir = bundlePath;
+        if (dir.empty() || dir.back() != '/')
+            dir += '/';
+        const auto bundle = node (lilv_new_file_uri (fresh, nullptr, dir.c_str()));
+        lilv_world_load_bundle (fresh, bundle.get());
+        const auto pluginUri = node (lilv_new_uri (fresh, JucePlugin_LV2URI));
+        const auto optional = node (lilv_new_uri (fresh, LILV_NS_LV2 "optionalFeature"));
+        const auto noUserResize = node (lilv_new_uri (fresh, "http://lv2plug.in/ns/extensions/ui#noUserResize"));
+        const LilvPlugin* p = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (fresh), pluginUri.get());
+        LilvUIs* uis = p != nullptr ? lilv_plugin_get_uis (p) : nullptr;
+        EXPECT_TRUE (uis != nullptr && lilv_uis_size (uis) == 1);
+        if (uis != nullptr && lilv_uis_size (uis) == 1)
+        {
+            const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+            LilvNodes* found = lilv_world_find_nodes (fresh, lilv_ui_get_uri (ui), optional.get(), noUserResize.get());
+            EXPECT_NE (found, nullptr) << "a host would make a window the user resizes, which keeps its largest size";
+            lilv_nodes_free (found);
+        }
+        lilv_uis_free (uis);
+    }
+    lilv_world_free (fresh);
 }
 
 TEST_F (Lv2Bundle, MakerFieldsHoldNoEmptyAddress)

@@ -13,7 +13,8 @@
 #    Ardour's window must carry the "*" of a changed session.
 # 3. Ctrl+S in Ardour's editor saves it; the saved session holds a rejected move in both.
 # 4. Space in the LV2's and in the VST3's window starts and stops Ardour's transport.
-# 5. Each size chip changes the LV2's window in one click, both ways (125, 100, 90, 150, 100 %).
+# 5. Each size chip changes the LV2's and the VST3's window in one click, both ways, and Ardour's
+#    window around each follows it down as well as up.
 set -euo pipefail
 
 lv2="$(cd "$1" && pwd)"
@@ -171,29 +172,45 @@ for name in "Stereo: Gainwright .*LV2" "StereoVST3: Gainwright .*VST3"; do
     echo "Space in $name: Ardour's playhead from ${before:-none} to ${after:-none}"
     [ -n "$after" ] && [ "$after" -gt "$(( ${before:-0} + 4800 ))" ] || fail "Space in $name did not reach Ardour's transport"
 done
-# 5. The size chips change the LV2's own window in one click, growing and shrinking (Ardour's
-#    window around it keeps a larger size it once had). (The VST3's window in Ardour takes no chip
-#    after it shrinks back to 100 %: not yet checked here.)
+# 5. The size chips change each plug-in's own window in one click, growing and shrinking, and
+#    Ardour's window around it follows, both ways: it keeps the margin it had around the plug-in's
+#    window when it opened (its toolbar), never a larger size it once had.
 size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
-w="$(xdotool search --name "^Stereo: Gainwright .*LV2" | head -1)"
-xdotool windowraise "$w"
-sleep 0.5
-# The plug-in's own window: the innermost of the 1120 x 700 ones inside Ardour's.
-plugin="$(xwininfo -tree -id "$w" | awk '/ 1120x700\+/ {print $1}' | tail -1)"
-[ -n "$plugin" ] || fail "no 1120 x 700 window of the plug-in's in Ardour's LV2 window"
-scale=100
-xdotool mousemove --window "$plugin" $(( 1086 )) 28 click 1
-sleep 0.5
-for step in 125 100 90 150 100; do
-    case "$step" in 90) i=0 ;; 100) i=1 ;; 125) i=2 ;; 150) i=3 ;; esac
-    xdotool mousemove --window "$plugin" $(( (875 + 63 * i) * scale / 100 )) $(( 160 * scale / 100 )) click 1
-    want="$(( 1120 * step / 100 ))x$(( 700 * step / 100 ))" held=0
-    for _ in $(seq 1 60); do
-        if [ "$(size_of "$plugin")" = "$want" ]; then held=$(( held + 1 )); [ "$held" -ge 5 ] && break; else held=0; fi
-        sleep 0.1
+chips_in() { # window title, steps...
+    local name="$1" w plugin scale=100 step i want held got outer margin_w margin_h
+    shift
+    w="$(xdotool search --name "^$name" | head -1)"
+    [ -n "$w" ] || fail "no window \"$name\""
+    xdotool windowraise "$w"
+    sleep 0.5
+    # The plug-in's own window: the innermost of the 1120 x 700 ones inside Ardour's.
+    plugin="$(xwininfo -tree -id "$w" | awk '/ 1120x700\+/ {print $1}' | tail -1)"
+    [ -n "$plugin" ] || fail "no 1120 x 700 window of the plug-in's in $name"
+    outer="$(size_of "$w")"
+    margin_w=$(( ${outer%x*} - 1120 )) margin_h=$(( ${outer#*x} - 700 ))
+    xdotool mousemove --window "$plugin" 1086 28 click 1
+    sleep 0.5
+    for step in "$@"; do
+        case "$step" in 90) i=0 ;; 100) i=1 ;; 125) i=2 ;; 150) i=3 ;; esac
+        xdotool mousemove --window "$plugin" $(( (875 + 63 * i) * scale / 100 )) $(( 160 * scale / 100 )) click 1
+        want="$(( 1120 * step / 100 ))x$(( 700 * step / 100 ))"
+        local want_outer="$(( 1120 * step / 100 + margin_w ))x$(( 700 * step / 100 + margin_h ))"
+        held=0
+        for _ in $(seq 1 60); do
+            got="$(size_of "$plugin")" outer="$(size_of "$w")"
+            if [ "$got" = "$want" ] && [ "$outer" = "$want_outer" ]; then
+                held=$(( held + 1 )); [ "$held" -ge 5 ] && break
+            else
+                held=0
+            fi
+            sleep 0.1
+        done
+        [ "$held" -ge 5 ] || { python3 "$screen" shot "$work/../ardour-sizes-fail.png" || true
+            fail "after one click on $step % in $name: the plug-in's window is $got (want $want), Ardour's $outer (want $want_outer)"; }
+        echo "$step % in $name: the plug-in's window $got, Ardour's $outer"
+        scale="$step"
     done
-    [ "$held" -ge 5 ] || fail "after one click on $step % the LV2's window in Ardour is $(size_of "$plugin") (want $want)"
-    echo "$step %: the LV2's window $(size_of "$plugin"), Ardour's $(size_of "$w")"
-    scale="$step"
-done
-echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, Ardour's save keeps it, Space in the LV2's and the VST3's window starts Ardour's transport, and the LV2's window takes each size chip both ways"
+}
+chips_in "Stereo: Gainwright .*LV2" 125 100 90 150 100
+chips_in "StereoVST3: Gainwright .*VST3" 125 100 90 150 100 125 90 100
+echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, Ardour's save keeps it, Space in the LV2's and the VST3's window starts Ardour's transport, and each plug-in's window, LV2 and VST3, takes each size chip both ways with Ardour's window following it"

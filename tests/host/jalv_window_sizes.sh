@@ -2,10 +2,9 @@
 # The window's size chips in jalv.gtk3 (the LV2's X11 window embedded by suil), driven by
 # xdotool on the caller's X display (scripts/with-xvfb.sh, with a screen that holds 150 %): every
 # chip changes the plug-in's window in one click, growing and shrinking; jalv's window grows with
-# it and never stays smaller; a drag of the corner grip smaller and then larger does the same;
-# jalv logs no size conflict ("natural size must be >= min size").
-# (jalv's own window keeps a larger size it once had: GTK leaves a window the user may resize at
-# its size when what it holds gets smaller.)
+# it both ways, keeping the margin it had around it when it opened (never a larger size it once
+# had); a drag of the corner grip smaller and then larger does the same; jalv logs no size
+# conflict ("natural size must be >= min size").
 #
 #   jalv_window_sizes.sh BUNDLE.lv2
 set -euo pipefail
@@ -42,6 +41,10 @@ top="$(xdotool search --name '^Gainwright$' | head -1)"
 sleep 1
 
 size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+# What jalv's window holds besides the plug-in's (its menu, when it shows one).
+opened_top="$(size_of "$top")"
+margin_w=$(( ${opened_top%x*} - 1120 )) margin_h=$(( ${opened_top#*x} - 700 ))
+
 scale=100
 # The centres on the 1120 x 700 canvas of the "···" button and of the size chips in its panel,
 # which stays open while the chips are clicked.
@@ -66,7 +69,7 @@ expect_dims() { # width height what [slack in pixels]
         got="$(size_of "$plugin")"; top_got="$(size_of "$top")"
         local tw="${top_got%x*}" th="${top_got#*x}" gw="${got%x*}" gh="${got#*x}"
         if [ $(( gw > w ? gw - w : w - gw )) -le "$slack" ] && [ $(( gh > h ? gh - h : h - gh )) -le "$slack" ] \
-            && [ "$tw" -ge "$gw" ] && [ "$th" -ge "$gh" ]; then
+            && [ "$tw" -eq $(( gw + margin_w )) ] && [ "$th" -eq $(( gh + margin_h )) ]; then
             held=$(( held + 1 )); [ "$held" -ge 5 ] && return 0
         else
             held=0
@@ -74,7 +77,7 @@ expect_dims() { # width height what [slack in pixels]
         sleep 0.1
     done
     python3 "$screen" shot "$work/../jalv-sizes-fail.png" || true
-    fail "after $3: the plug-in's window is $got and jalv's $top_got (want ${w}x${h})"
+    fail "after $3: the plug-in's window is $got and jalv's $top_got (want ${w}x${h} and jalv's ${margin_w}x${margin_h} larger)"
 }
 
 click_canvas 1086 28
@@ -106,4 +109,4 @@ echo "grip larger: plug-in $(size_of "$plugin"), jalv $(size_of "$top")"
 if grep -q "natural size must be >= min size" "$work/jalv.log"; then
     fail "jalv logged a size conflict: $(grep -m1 'natural size' "$work/jalv.log")"
 fi
-echo "passed: every size chip changed the plug-in's window in one click, both ways, the grip shrank and grew it, and jalv's window held it"
+echo "passed: every size chip changed the plug-in's window in one click, both ways, the grip shrank and grew it, and jalv's window followed it both ways"

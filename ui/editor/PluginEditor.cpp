@@ -497,6 +497,14 @@ void GainwrightEditor::startWindow()
     setResizeLimits (windowScale::minWidth, windowScale::minHeight, windowScale::maxWidth, windowScale::maxHeight);
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio (windowScale::aspectRatio);
+   #if JUCE_LINUX || JUCE_BSD
+    // A Linux VST3 host lets the plug-in size its own window only when it may not resize it
+    // itself: Ardour keeps a window it may resize at least at the size it opened at (a smaller
+    // chip puts it back there) and resizes it without laying it out again. The size chips and the
+    // corner grip still resize it through the host; the limits above stay for them.
+    if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_VST3)
+        setResizable (false, false);
+   #endif
 
     resizeGrip.currentSize = [this] { return gw::ui::ResizeGrip::Size { getWidth(), getHeight() }; };
     resizeGrip.constrain = [] (gw::ui::ResizeGrip::Size proposed) {
