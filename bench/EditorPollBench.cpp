@@ -1,6 +1,6 @@
-// One poll of the open window while the host plays a 10-minute take, at 1120 x 700: the poll
-// itself and the paint of everything it asked to repaint, as the window's peer paints it (the
-// invalidated region only).
+// One poll of the open window while the host plays a 10-minute take, at 1120 x 700, with the
+// meters moving: the poll itself and the paint of everything it asked to repaint, as the window's
+// peer paints it (the invalidated region only).
 
 #include "BenchSupport.h"
 #include "tests/support/LongSungTake.h"
@@ -59,6 +59,11 @@ void BM_EditorPollPlaying (benchmark::State& state)
         region.clear();
         position += 1584; // 33 ms of play
         engine.playPosition.store (position);
+        // The meters move as the audio thread leaves them after each block of a sung take.
+        const float swing = (float) (polls % 8) - 4.0f;
+        engine.inputMeterDb.store (-20.0f + swing);
+        engine.rideDb.store (0.5f * swing);
+        engine.outputMeterDb.store (-18.0f - swing);
         window->timerCallback();
 
         region.clipTo (window->getLocalBounds());

@@ -21,12 +21,12 @@
 namespace
 {
 constexpr int blockSize = 512;
-constexpr int channels = 2;
+constexpr int stereo = 2;
 constexpr double rate = 48000.0;
 
 struct Rig
 {
-    explicit Rig (float peak = 0.1f)
+    explicit Rig (float peak = 0.1f, int channelCount = stereo) : channels (channelCount)
     {
         proc.setPlayHead (&head);
         proc.setPlayConfigDetails (channels, channels, rate, blockSize);
@@ -40,6 +40,7 @@ struct Rig
     ~Rig() { proc.setPlayHead (nullptr); }
 
     gw::bench::JuceOnce juceOnce;
+    int channels;
     gwtest::FakePlayHead head { true };
     GainwrightProcessor proc;
     juce::AudioBuffer<float> input, buffer;
@@ -48,7 +49,7 @@ struct Rig
 
 void copyBlock (juce::AudioBuffer<float>& to, const juce::AudioBuffer<float>& from)
 {
-    for (int ch = 0; ch < channels; ++ch)
+    for (int ch = 0; ch < to.getNumChannels(); ++ch)
         std::memcpy (to.getWritePointer (ch), from.getReadPointer (ch), sizeof (float) * (size_t) blockSize);
 }
 
@@ -94,7 +95,7 @@ enum class Mode { idle, capturing, riding };
 // The take every riding benchmark plays: 300 s of moves in one region.
 constexpr std::int64_t takeHops = 30000;
 
-void report (benchmark::State& state, double processNs, double copyNs, double smoothedNs = 0.0)
+void report (benchmark::State& state, double processNs, double copyNs, double smoothedNs = 0.0, int channels = stereo)
 {
     const double perFrame = processNs / ((double) state.iterations() * blockSize);
     if (smoothedNs > 0.0)
@@ -110,9 +111,9 @@ void report (benchmark::State& state, double processNs, double copyNs, double sm
 // The input peaks at -20 dBFS, in keeping with the take the riding benchmarks hand the processor
 // (level -24 dB, peak -10 dB), so the aim's ceiling has nothing to cut. `peak` louder than the take
 // says shows the cost of the ceiling cutting the aim boost back sample by sample.
-void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {}, float peak = 0.1f)
+void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {}, float peak = 0.1f, int channels = stereo)
 {
-    Rig rig (peak);
+    Rig rig (peak, channels);
     rig.head.playing = mode != Mode::idle;
     if (mode == Mode::capturing)
         rig.proc.engine.captureFlag.store (1);
@@ -141,11 +142,13 @@ void run (benchmark::State& state, Mode mode, const gwtest::RideState& ride = {}
             state.ResumeTiming();
         }
     }
-    report (state, processNs, copyNs, smoothedNs);
+    report (state, processNs, copyNs, smoothedNs, channels);
 }
 
 void BM_ProcessBlockIdle (benchmark::State& s) { run (s, Mode::idle); }
 void BM_ProcessBlockCapturing (benchmark::State& s) { run (s, Mode::capturing); }
+// A mono track: its ratio is to a SmoothedValue ramp of the same mono block.
+void BM_ProcessBlockCapturingMono (benchmark::State& s) { run (s, Mode::capturing, {}, 0.1f, 1); }
 void BM_ProcessBlockRiding (benchmark::State& s) { run (s, Mode::riding, { takeHops }); }
 // Louder audio than the take says (the take no longer describes it): the aim boost is cut back
 // under the -3 dBFS ceiling wherever the lifts would push the peaks above it.
@@ -177,7 +180,7 @@ void BM_RideGainOnly (benchmark::State& state)
         copyBlock (rig.buffer, rig.input);
         const auto start = std::chrono::steady_clock::now();
         ride.ride (stretch, position, blockSize, crossfade, gain, gains);
-        for (int ch = 0; ch < channels; ++ch)
+        for (int ch = 0; ch < stereo; ++ch)
         {
             float* x = rig.buffer.getWritePointer (ch);
             for (int i = 0; i < blockSize; ++i)
@@ -231,6 +234,7 @@ BENCHMARK (BM_SmoothedValueRamp);
 BENCHMARK (BM_RideGainOnly);
 BENCHMARK (BM_ProcessBlockIdle);
 BENCHMARK (BM_ProcessBlockCapturing);
+BENCHMARK (BM_ProcessBlockCapturingMono);
 BENCHMARK (BM_ProcessBlockRiding);
 BENCHMARK (BM_ProcessBlockRidingCeilingCuts);
 BENCHMARK (BM_ProcessBlockRiding200Locks50Choruses);

@@ -106,17 +106,6 @@ float GainCurve::toneOf (const Frame& f) noexcept
     return -90.0f;
 }
 
-double GainCurve::raisedCosine (double t) noexcept
-{
-    // The ends are exact without a cosine (0.5 - 0.5 cos 0 = 0, 0.5 - 0.5 cos pi = 1), and most
-    // samples lie there, so the audio thread pays for the cosine only inside fades and ramps.
-    if (t <= 0.0)
-        return 0.0;
-    if (t >= 1.0)
-        return 1.0;
-    return 0.5 - 0.5 * std::cos (pi * t);
-}
-
 std::shared_ptr<const GainCurve> GainCurve::build (const Plan& plan, const AnalysisData& analysis,
                                                    const std::vector<LockRange>& locks, Source source,
                                                    const ChorusMarks& chorusMarks)

@@ -5,6 +5,7 @@
 #include "Settings.h"
 #include "UserEdits.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -70,8 +71,18 @@ public:
     /** The reference of a hop, or nullptr when the take has no frame there. */
     const Ref* findRef (std::int64_t hopIndex) const noexcept;
 
-    /** 0.5 - 0.5 cos(pi min(1, t)), 0 for t < 0. */
-    static double raisedCosine (double t) noexcept;
+    /** 0.5 - 0.5 cos(pi min(1, t)), 0 for t < 0. The ends are exact without a cosine
+        (0.5 - 0.5 cos 0 = 0, 0.5 - 0.5 cos pi = 1), and most samples lie there, so the audio thread
+        pays for the cosine only inside fades and ramps. Inline: readers of long takes call it for
+        every hop of a ramp. */
+    static double raisedCosine (double t) noexcept
+    {
+        if (t <= 0.0)
+            return 0.0;
+        if (t >= 1.0)
+            return 1.0;
+        return 0.5 - 0.5 * std::cos (3.14159265358979323846 * t);
+    }
 
     /** Multiplies a weight by the fades of the Lock ranges [first, last) around a position; false
         inside one of them, where the ride is 0. */

@@ -310,6 +310,37 @@ void accumulateStereoAvx2 (const float* const* channels, int offset, int count, 
     const double total[4] = { lanes[0], lanes[2], lanes[3], lanes[1] }; // weighted, 4 kHz, 1.2 kHz, full
     finishStereoRun (total, channels, offset, count, sumW, sumX, sumH4, sumH12, peak);
 }
+
+// One channel in two registers: its three chains' first stages in one and their second stages in
+// the other, lane for lane, and in each a fourth lane that passes the input through (which so
+// yields the square of the input itself).
+void accumulateMonoAvx2 (const float* const* channels, int offset, int count, Biquad* filters, double& sumW,
+                         double& sumX, double& sumH4, double& sumH12, float& peak) noexcept
+{
+    const Biquad through;
+    Biquad* f = filters;
+    SectionQuad first, second;
+    first.load (f[0], f[2], f[4], through);
+    second.load (f[1], f[3], f[5], through);
+    // (weighted, above 4 kHz, above 1.2 kHz, full band); one channel's sums are its mean already.
+    __m256d sums = _mm256_set_pd (sumX, sumH12, sumH4, sumW);
+    const float* x = channels[0] + offset;
+    for (int i = 0; i < count; ++i)
+    {
+        const __m256d out = second.process (first.process (_mm256_set1_pd ((double) x[i])));
+        sums = _mm256_add_pd (sums, _mm256_mul_pd (out, out));
+    }
+    Biquad unused;
+    first.store (f[0], f[2], f[4], unused);
+    second.store (f[1], f[3], f[5], unused);
+    alignas (32) double lanes[4];
+    _mm256_store_pd (lanes, sums);
+    sumW = lanes[0];
+    sumH4 = lanes[1];
+    sumH12 = lanes[2];
+    sumX = lanes[3];
+    peak = largestMagnitude (x, count, peak);
+}
 #if defined(__clang__)
 #pragma clang attribute pop
 #endif
@@ -436,7 +467,12 @@ void LevelCapture::measure (const float* const* channels, int numChannels, int n
             accumulate<2> (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
 #endif
         else if (measured == 1)
+#if GW_CAPTURE_AVX2
+            (wide >= 1 ? accumulateMonoAvx2 : accumulate<1>) (channels, i, run, filters.data(), sumWeighted, sumFull,
+                                                              sumAbove4k, sumAbove1k2, peak);
+#else
             accumulate<1> (channels, i, run, filters.data(), sumWeighted, sumFull, sumAbove4k, sumAbove1k2, peak);
+#endif
         fill += run;
         i += run;
     }

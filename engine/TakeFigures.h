@@ -25,23 +25,37 @@ struct TakeFigures
     threshold are pauses and breaths: counting them would let silence water down the figures. */
 TakeFigures measureTakeFigures (const AnalysisData& take, const GainCurve& curve, float silenceThresholdDb);
 
-/** A frame as the figures read it. The rebuild keeps a take's frames in this form between edits:
-    read from one contiguous table a long take measures in a fraction of the time a walk through
-    its frame map takes. */
-struct FigureFrame
+/** The frames of a take that the figures measure (those above the silence threshold, in hop
+    order), packed for the walk: 16 bytes each instead of a node of the frame map, which a long
+    take's figures would otherwise spend most of their time chasing. The rebuild makes them once per
+    take and Silence setting and measures every edit's curve over them; a silent stretch costs
+    nothing, so a long take of pauses holds next to nothing here. */
+struct AudibleFrames
 {
-    std::int64_t hopIndex = 0;
-    float weighted = 0.0f;
-    float full = 0.0f;
-    float peak = 0.0f;
+    struct Entry
+    {
+        std::uint32_t hopOffset = 0; // hop index - firstHop
+        float weighted = 0.0f;
+        float full = 0.0f;
+        float peak = 0.0f;
+    };
+
+    /** False when the take's hop indices lie too far apart for the offsets, or its hop is not
+        positive: measure the take itself. */
+    bool usable = false;
+    std::int32_t hop = 0;
+    float silenceThresholdDb = 0.0f;
+    std::int64_t firstHop = 0;
+    std::vector<Entry> entries;
+    /** The entries' weighted powers summed in hop order: the dry side of the overall ride, the
+        same whatever the curve. */
+    double dryWeighted = 0.0;
 };
 
-/** The take's frames in hop order. */
-std::vector<FigureFrame> figureFramesOf (const AnalysisData& take);
+AudibleFrames audibleFramesOf (const AnalysisData& take, float silenceThresholdDb);
 
-/** measureTakeFigures over a take's figure frames (hop: the take's hop): the same figures. */
-TakeFigures measureTakeFigures (const std::vector<FigureFrame>& frames, std::int32_t hop, const GainCurve& curve,
-                                float silenceThresholdDb);
+/** measureTakeFigures over a take's audible frames (which must be usable): the same figures. */
+TakeFigures measureTakeFigures (const AudibleFrames& frames, const GainCurve& curve);
 
 /** The stretch of the host timeline the take covers, in samples, end exclusive:
     from its first hop to the end of its last one. {0, 0} for a take without frames. */

@@ -5,8 +5,10 @@
 namespace gw
 {
 /** Where a block sits on the host timeline. Some hosts (LV2) report a position only when the
-    transport changes, so a block without one carries on from the last: same playing state,
-    position advanced by the previous block's length.
+    transport changes, so a block without one carries on from the last: same playing state, and
+    while rolling the position advanced by the previous block's length. A stopped transport stays
+    where it stopped: advancing it would walk the window's playhead along the take, and have the
+    window repaint it on every poll, while the host stands still.
 
     Offline rendering (a freewheeling export or bounce) counts as rolling only while the host has
     never said whether it rolls. Once it has, its word holds offline too: hosts run stopped blocks
@@ -37,7 +39,7 @@ struct TransportCarry
         }
         else if (known)
         {
-            r.position = lastPosition + lastLength;
+            r.position = lastRolling ? lastPosition + lastLength : lastPosition;
             r.rolling = lastRolling;
         }
         known = known || hostGavePosition;

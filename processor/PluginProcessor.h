@@ -173,6 +173,9 @@ public:
     void rebuildNow();
     /** Lets go of everything kept of the take: the next rebuild analyses it from nothing. */
     void forgetKeptTake();
+    /** The take figures of a curve of the current take, as the rebuild measures them; the take
+        must be the one the rebuild last planned (editLock). */
+    gw::TakeFigures measureFigures (const gw::GainCurve& curve, float silenceDb);
 
     /** The current View, by atomic load; never null. */
     std::shared_ptr<const View> loadView() const { return std::atomic_load (&view); }
@@ -320,6 +323,11 @@ public:
     gw::RidePlanCache planCache;
     /** The fingerprint of the take the current View's levels and curve were built from (0: none). */
     std::uint64_t viewTakeFingerprint = 0;
+    /** The take's audible frames as the figures walk them, for the take of this fingerprint and
+        the Silence setting they were sorted by (none kept while not valid). */
+    gw::AudibleFrames figureFrames;
+    std::uint64_t figureFramesFingerprint = 0;
+    bool figureFramesValid = false;
     std::int32_t notPlayingTicks = 0;
     std::int32_t styleTick = 0;
     std::atomic<std::int32_t> blockCounter { 0 };

@@ -4,6 +4,8 @@
 #include "../engine/Levels.h"
 #include "../engine/TakeFigures.h"
 
+#include <cstring>
+
 // The rebuild runs on the message thread after analyses, edits and setting changes, and on the
 // host's thread from prepareToPlay. It therefore touches no component, timer or message manager:
 // only the take, the edits, the engine's curve hand-over, atomics and the published View.
@@ -38,6 +40,25 @@ void GainwrightProcessor::forgetKeptTake()
     const FairLock::Scoped lock (editLock);
     planCache.clear();
     viewTakeFingerprint = 0;
+    figureFrames = {};
+    figureFramesValid = false;
+}
+
+gw::TakeFigures GainwrightProcessor::measureFigures (const gw::GainCurve& curve, float silenceDb)
+{
+    // The audible frames depend on the take and the Silence setting alone: sorted out once, every
+    // edit's curve is measured over them instead of over the frame map.
+    const auto fingerprint = planCache.takeFingerprint();
+    if (! figureFramesValid || figureFramesFingerprint != fingerprint
+        || std::memcmp (&figureFrames.silenceThresholdDb, &silenceDb, sizeof silenceDb) != 0)
+    {
+        figureFrames = {}; // the old frames go before the new ones are made
+        figureFrames = gw::audibleFramesOf (take, silenceDb);
+        figureFramesFingerprint = fingerprint;
+        figureFramesValid = true;
+    }
+    return figureFrames.usable ? gw::measureTakeFigures (figureFrames, curve)
+                               : gw::measureTakeFigures (take, curve, silenceDb);
 }
 
 void GainwrightProcessor::rebuildNow()
@@ -108,7 +129,7 @@ void GainwrightProcessor::rebuildNow()
         : gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
     engine.publishCurve (curve);
 
-    const auto figures = gw::measureTakeFigures (take, *curve, settings.silenceDb);
+    const auto figures = measureFigures (*curve, settings.silenceDb);
     abOffsetDb.store (figures.overallRideDb);
 
     const auto span = gw::takeSpan (take);

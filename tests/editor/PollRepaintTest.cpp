@@ -1,6 +1,7 @@
 // While the host plays, a poll asks to repaint only what moved: the playhead's columns of the map
 // (and the meters when they move), not the whole map; anything else about the map that changes
-// still repaints all of it.
+// still repaints all of it. Painting what a poll asked for blurs no card's shadow (the cards' faces
+// cover them there) and gives the pixels of a whole paint.
 
 #include "EditorSupport.h"
 
@@ -8,6 +9,8 @@
 #include "tests/support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace
 {
@@ -55,6 +58,14 @@ struct PollRepaint : ::testing::Test
         return r;
     }
 
+    /** The meters' levels as the audio thread leaves them after a block. */
+    void meters (float inDb, float rideDb, float outDb)
+    {
+        p.engine.inputMeterDb.store (inDb);
+        p.engine.rideDb.store (rideDb);
+        p.engine.outputMeterDb.store (outDb);
+    }
+
     static std::int64_t areaOf (const juce::RectangleList<int>& r)
     {
         std::int64_t a = 0;
@@ -63,6 +74,36 @@ struct PollRepaint : ::testing::Test
         return a;
     }
 };
+
+/** Renders as the window's peer does and counts the masks drawn through their alpha channel:
+    each is a shadow, blurred over the whole area under it before it is drawn. */
+struct ShadowCountingRenderer : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+    void clipToImageAlpha (const juce::Image& mask, const juce::AffineTransform& t) override
+    {
+        if (mask.getFormat() == juce::Image::SingleChannel)
+            ++shadows;
+        juce::LowLevelGraphicsSoftwareRenderer::clipToImageAlpha (mask, t);
+    }
+    int shadows = 0;
+};
+
+/** How many pixels of `a` and `b` differ by more than `tolerance` in a channel. */
+int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto pa = da.getPixelColour (x, y), pb = db.getPixelColour (x, y);
+            if (std::abs (pa.getRed() - pb.getRed()) > tolerance || std::abs (pa.getGreen() - pb.getGreen()) > tolerance
+                || std::abs (pa.getBlue() - pb.getBlue()) > tolerance)
+                ++n;
+        }
+    return n;
+}
 } // namespace
 
 TEST_F (PollRepaint, PlayingRepaintsThePlayheadsColumnsOnly)
@@ -87,4 +128,36 @@ TEST_F (PollRepaint, AnotherViewStillRepaintsTheWholeMap)
     juce::RectangleList<int> map (e->timeline.getBoundsInParent());
     map.subtract (r);
     EXPECT_TRUE (map.isEmpty()) << "left out " << map.getBounds().toString();
+}
+
+TEST_F (PollRepaint, MovingMetersAndPlayheadPaintNoShadowAndKeepTheLooks)
+{
+    const auto paintWhole = [this]
+    {
+        juce::Image image (juce::Image::ARGB, e->getWidth(), e->getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        e->paintEntireComponent (g, true);
+        return image;
+    };
+    const auto outputCard = e->knobCards[5].getBoundsInParent();
+    meters (-30.0f, 0.0f, -30.0f);
+    pollAfterPlaying (1584);
+    auto shown = paintWhole();
+    const float levels[][3] = { { -18.0f, 2.5f, -16.0f }, { -12.0f, -3.0f, -14.0f }, { -24.0f, 1.0f, -20.0f } };
+    for (const auto& l : levels)
+    {
+        meters (l[0], l[1], l[2]);
+        const auto r = pollAfterPlaying (1584);
+        ASSERT_TRUE (r.intersects (outputCard)) << "the meters moved but were not repainted";
+        ASSERT_TRUE (r.intersects (e->timeline.getBoundsInParent())) << "the playhead moved but was not repainted";
+
+        ShadowCountingRenderer renderer (shown, {}, r);
+        {
+            juce::Graphics g (renderer);
+            e->paintEntireComponent (g, true);
+        }
+        EXPECT_EQ (renderer.shadows, 0) << "a poll's repaint of " << r.getBounds().toString() << " blurred a shadow";
+        EXPECT_EQ (differingPixels (shown, paintWhole(), 2), 0)
+            << "the repainted region differs from a whole paint, in " << r.getBounds().toString();
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -103,10 +104,14 @@ TEST (TakeFiguresWalk, EqualTheFiguresReadHopByHop)
                        "")
                 << c.name << ", silence " << silence;
         for (const float silence : { -50.0f, -30.0f })
-            EXPECT_EQ (gwtest::figuresDifference (gw::measureTakeFigures (gw::figureFramesOf (take), take.hop, *curve, silence),
+        {
+            const auto audible = gw::audibleFramesOf (take, silence);
+            ASSERT_TRUE (audible.usable) << c.name;
+            EXPECT_EQ (gwtest::figuresDifference (gw::measureTakeFigures (audible, *curve),
                                                   figuresByEveryHop (take, *curve, silence)),
                        "")
-                << c.name << " from the kept frames, silence " << silence;
+                << c.name << " from the audible frames, silence " << silence;
+        }
 
         // Walked through at a step that lands in every fade and held stretch, and read back and
         // forth, the reader gives gainDbAt's values.
@@ -125,6 +130,68 @@ TEST (TakeFiguresWalk, EqualTheFiguresReadHopByHop)
         {
             EXPECT_EQ (reader.gainDbAt (p), curve->gainDbAt (p)) << c.name << " at " << p;
             EXPECT_EQ (reader.inZeroRange (p), curve->inZeroRange (p)) << c.name << " at " << p;
+        }
+    }
+}
+
+TEST (TakeFiguresWalk, AudibleFramesMeasureDamagedAndFarFlungTakesAsTheTakeItself)
+{
+    // Frames from a damaged project may carry anything; the packed frames must take them as the
+    // walk over the take does. Peaks rise at hops whose gain differs from the hop before (the
+    // amplitude is worked out only where it could raise the peak) and where it does not.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Damage
+    {
+        const char* name;
+        float weighted, full, peak;
+    };
+    const Damage damages[] = {
+        { "a peak of infinity", 0.01f, 0.01f, inf },
+        { "a NaN peak", 0.01f, 0.01f, nan },
+        { "a negative peak", 0.01f, 0.01f, -0.9f },
+        { "a peak far above the others", 0.01f, 0.01f, 40.0f },
+        { "a NaN weighted power", nan, 0.01f, 0.5f },
+        { "an infinite weighted power", inf, 0.01f, 0.5f },
+        { "a negative full-band power", 0.01f, -0.2f, 0.5f },
+        { "a NaN full-band power", 0.01f, nan, 0.5f },
+    };
+    gw::Settings settings;
+    settings.source = gw::Source::Vocal;
+    settings.plannerVersion = 4;
+    const auto clean = gwtest::longtake::takeOf (3);
+    const auto plan = gw::RidePlanner::build (clean, settings, {});
+    const auto curve = gw::GainCurve::build (plan, clean, {}, settings.source, {});
+    for (const auto& d : damages)
+    {
+        auto take = clean;
+        int i = 0;
+        for (auto& [k, f] : take.frames)
+            if (i++ % 997 == 0)
+                f = gw::Frame { d.weighted, d.full, f.above4k, f.above1k2, d.peak };
+        const auto audible = gw::audibleFramesOf (take, -50.0f);
+        ASSERT_TRUE (audible.usable) << d.name;
+        EXPECT_EQ (gwtest::figuresDifference (gw::measureTakeFigures (audible, *curve), figuresByEveryHop (take, *curve, -50.0f)), "")
+            << d.name;
+        EXPECT_EQ (gwtest::figuresDifference (gw::measureTakeFigures (take, *curve, -50.0f), figuresByEveryHop (take, *curve, -50.0f)), "")
+            << d.name;
+    }
+
+    // Hop indices as far apart as the packed offsets reach, and one hop further.
+    for (const std::int64_t spread : { (std::int64_t) std::numeric_limits<std::uint32_t>::max(),
+                                       (std::int64_t) std::numeric_limits<std::uint32_t>::max() + 1 })
+    {
+        gw::AnalysisData take;
+        take.sampleRate = 48000.0;
+        take.hop = 480;
+        take.frames[-7] = gwtest::longtake::frameOf (-20.0, 0.1, -6.0, 8.0);
+        take.frames[-7 + spread] = gwtest::longtake::frameOf (-26.0, 0.1, -6.0, 8.0);
+        const auto audible = gw::audibleFramesOf (take, -50.0f);
+        EXPECT_EQ (audible.usable, spread <= (std::int64_t) std::numeric_limits<std::uint32_t>::max()) << spread;
+        if (audible.usable)
+        {
+            EXPECT_EQ (gwtest::figuresDifference (gw::measureTakeFigures (audible, *curve), figuresByEveryHop (take, *curve, -50.0f)), "")
+                << spread;
         }
     }
 }

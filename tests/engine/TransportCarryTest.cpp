@@ -37,7 +37,21 @@ TEST (TransportCarry, BlocksWithoutPositionCarryOnFromTheLast)
                  { false, 0, false, false, 1512, true },
                  { false, 0, false, false, 2024, true },
                  { true, 48000, false, false, 48000, false },
-                 { false, 0, false, false, 48512, false } });
+                 { false, 0, false, false, 48000, false } });
+}
+
+// A host that tells the position only when the transport changes (jalv) leaves a stopped
+// transport where it stopped, block after block, and a roll carries on from there.
+TEST (TransportCarry, StoppedBlocksStayWhereTheTransportStopped)
+{
+    runBlocks ({ { true, 0, true, false, 0, true },
+                 { false, 0, false, false, 512, true },
+                 { true, 30000, false, false, 30000, false },
+                 { false, 0, false, false, 30000, false },
+                 { false, 0, false, false, 30000, false },
+                 { false, 0, false, false, 30000, false },
+                 { true, 30000, true, false, 30000, true },
+                 { false, 0, false, false, 30512, true } });
 }
 
 // A host that never says where it is still renders offline as a roll from 0.
@@ -53,8 +67,8 @@ TEST (TransportCarry, OfflineWithoutAnyPositionRolls)
 TEST (TransportCarry, OfflineBelievesAHostThatSaidItIsStopped)
 {
     runBlocks ({ { true, 256, false, false, 256, false },
-                 { false, 0, false, true, 768, false },
-                 { false, 0, false, true, 1280, false },
+                 { false, 0, false, true, 256, false },
+                 { false, 0, false, true, 256, false },
                  { true, -768, false, true, -768, false },
                  { true, 0, true, true, 0, true },
                  { false, 0, false, true, 512, true },

@@ -355,7 +355,7 @@ TEST (PlayHead, CarriesOnWhenTheHostGivesNoPosition)
     t.head.report = false;
     t.block (100);
     EXPECT_FALSE (t.p.engine.isPlaying());
-    EXPECT_EQ (t.p.engine.getPlayPosition(), 9700);
+    EXPECT_EQ (t.p.engine.getPlayPosition(), 9600); // stopped: it stays where the host stopped
 }
 
 TEST (PlayHead, NoPositionEverMeansStopped)

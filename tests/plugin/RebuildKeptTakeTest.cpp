@@ -7,6 +7,7 @@
 #include "engine/Levels.h"
 #include "engine/TakeFigures.h"
 #include "tests/support/LongSungTake.h"
+#include "tests/support/PlainParameter.h"
 #include "tests/support/SamePlan.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,28 @@ TEST (RebuildKeptTake, EveryEditUndoAuditionAndTakeChangeShowsWhatARebuildFromNo
               p.take = gwtest::longtake::takeOf (5);
               p.rebuildNow();
           } },
+        // The figures' frames are sorted by the Silence setting.
+        { "the Silence setting raised",
+          [&] {
+              gwtest::setPlain (p, ids::silence, -30.0f);
+              const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+              p.rebuildNow();
+          } },
+        { "an edit under it", [&] { p.setDecision (nthMove (p, 3), gw::decisionReject); } },
+        { "the Silence setting back",
+          [&] {
+              gwtest::setPlain (p, ids::silence, -50.0f);
+              const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+              p.rebuildNow();
+          } },
+        // Hop indices further apart than the figures' packed frames can hold.
+        { "a take with one frame far off",
+          [&] {
+              const GainwrightProcessor::FairLock::Scoped lock (p.editLock);
+              p.take.frames[p.take.frames.rbegin()->first + 5000000000] = p.take.frames.begin()->second;
+              p.rebuildNow();
+          } },
+        { "an edit of it", [&] { p.setDecision (nthMove (p, 2), gw::decisionReject); } },
     };
     for (const auto& step : steps)
     {

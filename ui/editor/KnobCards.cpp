@@ -5,6 +5,7 @@
 #include "ui/editor/PluginEditor.h"
 
 #include "ui/editor/PollRules.h"
+#include "ui/look/CardFace.h"
 #include "ui/look/Icons.h"
 #include "ui/look/TextPainters.h"
 #include "ui/review/MeterTexts.h"
@@ -64,13 +65,15 @@ void GainwrightEditor::paintCard (juce::Graphics& g, int card)
     const auto& panel = knobCards[(size_t) i];
     const float W = (float) panel.getWidth(), H = (float) panel.getHeight();
 
-    if (! theme.dark)
+    const juce::Rectangle<float> frame (0.5f, 0.5f, std::max (0.0f, W - 1.0f), std::max (0.0f, H - 1.0f));
+    // Only light themes cast a shadow; a repaint on the card's face (its meters while the host
+    // plays) skips the blur the face covers.
+    if (! theme.dark && gw::ui::shadowShows (g, frame, 8.0f, 14))
     {
         juce::Path shape;
         shape.addRectangle (3.0f, 3.0f, std::max (0.0f, W - 6.0f), std::max (0.0f, H - 6.0f));
         juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x0D), 10, { 0, 3 }).drawForPath (g, shape);
     }
-    const juce::Rectangle<float> frame (0.5f, 0.5f, std::max (0.0f, W - 1.0f), std::max (0.0f, H - 1.0f));
     g.setColour (theme.colour (2));
     g.fillRoundedRectangle (frame, 8.0f);
     g.setColour (theme.colour (3));

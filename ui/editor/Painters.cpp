@@ -1,5 +1,7 @@
 #include "ui/editor/PluginEditor.h"
 
+#include "ui/look/CardFace.h"
+
 void GainwrightEditor::paint (juce::Graphics& g)
 {
     g.fillAll (look.theme.colour (0));
@@ -14,8 +16,7 @@ void GainwrightEditor::paintBackdrop (juce::Graphics& g)
     const juce::Rectangle<float> card (14.0f, 64.0f, 1092.0f, 334.0f);
     // The card's opaque fill covers the shadow everywhere but at its edges and rounded corners: a
     // repaint inside (a playhead's columns over the map) skips the blur.
-    const bool onlyInsideTheCard = card.reduced (9.0f).contains (g.getClipBounds().toFloat());
-    if (! theme.dark && ! onlyInsideTheCard)
+    if (! theme.dark && gw::ui::shadowShows (g, card, 8.0f, 16))
     {
         juce::Path shape;
         shape.addRectangle (card);

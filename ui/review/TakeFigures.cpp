@@ -1,8 +1,11 @@
 #include "ui/review/TakeFigures.h"
 
 #include "engine/CurveReader.h"
+#include "engine/RepeatedSum.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gw::ui
 {
@@ -19,6 +22,30 @@ bool expressiveCause (std::int32_t cause)
 }
 
 std::int64_t hopCentre (std::int64_t j, std::int64_t h) { return j * h + h / 2; }
+
+/** The first hop whose centre lies at or after a position. With h = 0 every centre is 0, so all
+    hops are before it; with h < 0 centres fall as hops rise, and the answer is no hop. */
+std::int64_t firstHopCentredFrom (std::int64_t position, std::int64_t h)
+{
+    if (h < 0)
+        return std::numeric_limits<std::int64_t>::min();
+    if (h == 0 || position == std::numeric_limits<std::int64_t>::max())
+        return std::numeric_limits<std::int64_t>::max();
+    const std::int64_t a = position - h / 2;
+    return a / h + (a % h > 0 ? 1 : 0);
+}
+
+/** One hop's gain into the average ride and the largest move (the first of equal magnitudes stays). */
+void noteGain (float g, std::int64_t j, double& sum, std::int64_t& hops, float& best, std::int64_t& bestHop)
+{
+    sum += std::abs ((double) g);
+    ++hops;
+    if (std::abs (g) > std::abs (best))
+    {
+        best = g;
+        bestHop = j;
+    }
+}
 
 /** Whether a hop of the segment has its centre under no Lock mark of the curve. */
 bool anyHopUnlocked (const gw::Segment& s, const gw::GainCurve& curve, gw::CurveReader& reader, std::int64_t h)
@@ -80,16 +107,38 @@ TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
         if (s.role == 0 && (s.isProtected != 0 || expressiveCause (s.cause)))
             ++(acts ? f.expressionPartlyCount : f.expressionKeptCount);
 
-        for (std::int64_t j = s.start; j < s.end; ++j)
+        // Where the gain holds over several hops, their magnitudes are added in one step that
+        // gives what adding them one by one gives. Along a ramp every hop has a gain of its own:
+        // the gains of a batch of its hops are worked out before they are added, so the processor
+        // overlaps their cosines.
+        for (std::int64_t j = s.start; j < s.end;)
         {
-            const float g = gains.gainDbAt (hopCentre (j, h));
-            sum += std::abs ((double) g);
-            ++hops;
+            gw::CurveReader::Stretch stretch;
+            const float g = gains.gainDbAt (hopCentre (j, h), stretch);
+            if (stretch.ramp && h > 0)
+            {
+                constexpr std::int64_t batch = 64;
+                float ramp[batch];
+                ramp[0] = g;
+                std::int64_t count = 1;
+                for (; count < batch && j + count < s.end && hopCentre (j + count, h) < stretch.until; ++count)
+                    ramp[count] = gains.rampValueAt (stretch, hopCentre (j + count, h));
+                for (std::int64_t k = 0; k < count; ++k)
+                    noteGain (ramp[k], j + k, sum, hops, best, bestHop);
+                j += count;
+                continue;
+            }
+            const std::int64_t next = stretch.until <= hopCentre (j, h) + h
+                ? j + 1
+                : std::max (j + 1, std::min (s.end, firstHopCentredFrom (stretch.until, h)));
+            sum = gw::addRepeatedly (sum, std::abs ((double) g), next - j);
+            hops += next - j;
             if (std::abs (g) > std::abs (best))
             {
                 best = g;
                 bestHop = j;
             }
+            j = next;
         }
     }
 
