@@ -434,6 +434,10 @@ public:
         GainwrightEditor& editor;
         juce::Component::SafePointer<juce::Component> listenedTo;
         bool clickedInside = false;
+        /** The key last handed to the host and when (Time::getMillisecondCounter). */
+        juce::KeyPress lastPassed;
+        juce::uint32 lastPassedAt = 0;
+        static constexpr juce::uint32 echoMilliseconds = 100;
     };
     StrayKeys strayKeys { *this };
 
