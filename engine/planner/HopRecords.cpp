@@ -285,22 +285,17 @@ void findActiveHops (const Tuning& t, Work& w, Plan& plan, const Workers& worker
     const std::size_t n = recs.size();
     constexpr std::size_t smallest = 16384;
 
-    // The onsets and dips read only the levels, so they are found while the floor and the median
-    // are: the first two tasks are those, the others pieces of the records.
-    w.dip.assign (n, 0);
-    const std::size_t dipPieces = workers.piecesFor (n, smallest);
-    auto dipBound = [&] (std::size_t i) { return n / dipPieces * i + std::min (i, n % dipPieces); };
+    // The floor and the median are found side by side.
     double floorDb = -120.0, medianLess20 = -140.0;
-    workers.forPieces (2 + dipPieces, 1, [&] (std::size_t, std::size_t a, std::size_t b) {
-        for (std::size_t task = a; task < b; ++task)
-        {
-            if (task == 0)
-                floorDb = floorOf (recs);
-            else if (task == 1)
-                medianLess20 = medianLess20Of (recs, t);
-            else
-                onsetsAndDips (recs, w.runs, w.dip, dipBound (task - 2), dipBound (task - 1));
-        }
+    auto percentile = [&] (std::size_t which) {
+        if (which == 0)
+            floorDb = floorOf (recs);
+        else
+            medianLess20 = medianLess20Of (recs, t);
+    };
+    Workers (workers.piecesFor (n, smallest) > 1 ? 2 : 1).forPieces (2, 1, [&] (std::size_t, std::size_t a, std::size_t b) {
+        for (std::size_t which = a; which < b; ++which)
+            percentile (which);
     });
     plan.floorDb = (float) floorDb;
     const double gate = std::max (t.silenceDb, std::min (medianLess20, floorDb + 12.0));
@@ -322,6 +317,7 @@ void findActiveHops (const Tuning& t, Work& w, Plan& plan, const Workers& worker
     const double meanActive = activeCount > 0 ? activeSum / (double) activeCount : 0.0;
     const double breathFloor = (activeCount > 0 && meanActive > 1e-12) ? 10.0 * std::log10 (meanActive) - 12.0 : -132.0;
 
+    w.dip.assign (n, 0);
     workers.forPieces (n, smallest, [&] (std::size_t, std::size_t a, std::size_t b) {
         for (std::size_t i = a; i < b; ++i)
         {
@@ -329,6 +325,7 @@ void findActiveHops (const Tuning& t, Work& w, Plan& plan, const Workers& worker
             if (r.active && (double) r.tone > 0.55 && (double) r.levelDb < breathFloor)
                 r.active = 0;
         }
+        onsetsAndDips (recs, w.runs, w.dip, a, b);
     });
 }
 
