@@ -65,7 +65,7 @@ public:
         if (unlockedFrom <= position && position < unlockedUntil)
             return false;
         curve.seek (position, cursor);
-        if (cursor.zeroFirst != cursor.zeroNext)
+        if (cursor.zeroFirst != cursor.zeroNext || curve.shortFade < 1)
             return curve.inZeroRangeAt (cursor);
         // No Lock range comes near: none holds a position before the next one starts.
         unlockedFrom = position;
@@ -147,7 +147,8 @@ private:
         value: clear of the region's fades, of every Lock range's fades and of every lift. */
     bool shapedByPointsAlone() const noexcept
     {
-        if (! insideARegion() || cursor.zeroFirst != cursor.zeroNext || cursor.chorusFirst != cursor.chorusNext)
+        if (! insideARegion() || cursor.zeroFirst != cursor.zeroNext || cursor.chorusFirst != cursor.chorusNext
+            || curve.regionFade < 1 || curve.shortFade < 1)
             return false;
         const auto& region = curve.spanRegions[cursor.region];
         const std::int64_t p = cursor.at;
