@@ -75,8 +75,8 @@ void BM_EditRebuild (benchmark::State& state)
 }
 BENCHMARK (BM_EditRebuild)->Arg (5)->Arg (30)->Arg (180)->Unit (benchmark::kMillisecond);
 
-/** The rebuild's measureTakeFigures and the "This take" panel's
-    takeFiguresOf over a 3-hour take whose curve
+/** The rebuild's take figures (over the take's audible frames, which an earlier rebuild of the
+    take packed) and the "This take" panel's takeFiguresOf over a 3-hour take whose curve
     carries the given number of Lock marks, two seconds each, spread evenly over the take. */
 void BM_TakeFigures3Hours (benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace gw
 {
@@ -52,7 +53,7 @@ public:
     }
 
     /** gainDbAt at a position of a ramp stretch. */
-    static float rampValueAt (const Stretch& ramp, std::int64_t position) noexcept
+    float rampValueAt (const Stretch& ramp, std::int64_t position) noexcept
     {
         return interpolated (ramp.low, ramp.high, position);
     }
@@ -64,7 +65,7 @@ public:
         if (unlockedFrom <= position && position < unlockedUntil)
             return false;
         curve.seek (position, cursor);
-        if (cursor.zeroFirst != cursor.zeroNext)
+        if (cursor.zeroFirst != cursor.zeroNext || curve.shortFade < 1)
             return curve.inZeroRangeAt (cursor);
         // No Lock range comes near: none holds a position before the next one starts.
         unlockedFrom = position;
@@ -146,7 +147,8 @@ private:
         value: clear of the region's fades, of every Lock range's fades and of every lift. */
     bool shapedByPointsAlone() const noexcept
     {
-        if (! insideARegion() || cursor.zeroFirst != cursor.zeroNext || cursor.chorusFirst != cursor.chorusNext)
+        if (! insideARegion() || cursor.zeroFirst != cursor.zeroNext || cursor.chorusFirst != cursor.chorusNext
+            || curve.regionFade < 1 || curve.shortFade < 1)
             return false;
         const auto& region = curve.spanRegions[cursor.region];
         const std::int64_t p = cursor.at;
@@ -179,7 +181,7 @@ private:
         return value;
     }
 
-    float pointsValue (std::int64_t position) const noexcept
+    float pointsValue (std::int64_t position) noexcept
     {
         const auto& points = curve.points;
         double v;
@@ -210,10 +212,22 @@ private:
     }
 
     /** pointValueAt between two points of different gains, then valueAt's weighing. */
-    static float interpolated (const GainCurve::Point& a, const GainCurve::Point& b, std::int64_t position) noexcept
+    float interpolated (const GainCurve::Point& a, const GainCurve::Point& b, std::int64_t position) noexcept
     {
-        const double t = (double) (position - a.position) / (double) (b.position - a.position);
-        return weighed (a.gain + GainCurve::raisedCosine (t) * ((double) b.gain - (double) a.gain));
+        return weighed (a.gain + raisedCosineAlong (position - a.position, b.position - a.position) * ((double) b.gain - (double) a.gain));
+    }
+
+    /** raisedCosine (offset / length), remembered: the moves' points lie on hop boundaries and
+        most ramps have one of a few lengths (an attack, a release), so walking hop after hop the
+        same offsets into ramps of the same length come back again and again. */
+    double raisedCosineAlong (std::int64_t offset, std::int64_t length) noexcept
+    {
+        if (rampShapes.empty())
+            rampShapes.resize (1024);
+        auto& slot = rampShapes[(std::size_t) ((std::uint64_t) offset * 0x9e3779b97f4a7c15ull + (std::uint64_t) length) >> 54];
+        if (slot.offset != offset || slot.length != length)
+            slot = { offset, length, GainCurve::raisedCosine ((double) offset / (double) length) };
+        return slot.shape;
     }
 
     /** valueAt's last step with no lift and a weight of 1: adding the lift of 0 turns -0 into +0. */
@@ -223,7 +237,7 @@ private:
         return (float) (lifted * 1.0);
     }
 
-    float rampValueAt (std::int64_t position) const noexcept { return interpolated (rampLow, rampHigh, position); }
+    float rampValueAt (std::int64_t position) noexcept { return interpolated (rampLow, rampHigh, position); }
 
     const GainCurve& curve;
     GainCurve::Cursor cursor;
@@ -235,5 +249,12 @@ private:
     std::int64_t pointsAloneFrom = 0, pointsAloneUntil = 0;
     std::size_t nextPoint = 0;
     std::int64_t unlockedFrom = 0, unlockedUntil = 0;
+
+    struct RampShape
+    {
+        std::int64_t offset = 0, length = 0; // length 0: empty (a ramp is never that short)
+        double shape = 0.0;
+    };
+    std::vector<RampShape> rampShapes; // 1024 of them from the first ramp on
 };
 } // namespace gw

@@ -87,6 +87,8 @@ struct FigureSums
     double riddenFull = 0.0;
     double riddenPeak = 0.0;
 
+    /** One hop; without `addDry` the sum of the dry weighted powers is left to the caller. */
+    template <bool addDry = true>
     void add (float g, double powerGain, double w, float full) noexcept
     {
         ++measured;
@@ -94,7 +96,8 @@ struct FigureSums
             ++ridden;
         if (std::abs (g) > std::abs (largest))
             largest = g;
-        dryWeighted += w;
+        if (addDry)
+            dryWeighted += w;
         riddenWeighted += w * powerGain;
         riddenFull += (double) full * powerGain;
     }
@@ -134,20 +137,18 @@ std::size_t addRun (FigureSums& sums, const AudibleFrames& frames, std::size_t i
     const auto* entries = frames.entries.data();
     const std::size_t n = frames.entries.size();
     const std::int64_t hop = frames.hop;
-    double dry = sums.dryWeighted, wet = sums.riddenWeighted, full = sums.riddenFull;
+    double wet = sums.riddenWeighted, full = sums.riddenFull;
     double peak = 0.0;
     std::size_t j = i;
     do
     {
         const auto& e = entries[j];
         const double w = e.weighted;
-        dry += w;
         wet += w * powerGain;
         full += (double) e.full * powerGain;
         peak = std::max (peak, (double) e.peak);
         ++j;
     } while (j < n && first + (std::int64_t) entries[j].hopOffset * hop < until);
-    sums.dryWeighted = dry;
     sums.riddenWeighted = wet;
     sums.riddenFull = full;
     highestPeak = peak;
@@ -197,7 +198,10 @@ AudibleFrames audibleFramesOf (const AnalysisData& take, float silenceThresholdD
     out.entries.reserve (count);
     for (const auto& [hopIndex, f] : take.frames)
         if (audible (f.weighted, threshold))
+        {
             out.entries.push_back ({ (std::uint32_t) ((std::uint64_t) hopIndex - (std::uint64_t) out.firstHop), f.weighted, f.full, f.peak });
+            out.dryWeighted += (double) f.weighted;
+        }
     out.usable = true;
     return out;
 }
@@ -233,7 +237,7 @@ TakeFigures measureTakeFigures (const AudibleFrames& frames, const GainCurve& cu
                 const std::int64_t p = positionOf (i + count);
                 if (p >= stretch.until)
                     break;
-                rampGains[count] = CurveReader::rampValueAt (stretch, p);
+                rampGains[count] = reader.rampValueAt (stretch, p);
             }
             for (std::size_t k = 0; k < count; ++k)
             {
@@ -245,7 +249,7 @@ TakeFigures measureTakeFigures (const AudibleFrames& frames, const GainCurve& cu
             {
                 const auto& e = frames.entries[i + k];
                 const float gk = rampGains[k];
-                sums.add (gk, rampPowers[k], e.weighted, e.full);
+                sums.add<false> (gk, rampPowers[k], e.weighted, e.full);
                 each.db = gk;
                 each.power = rampPowers[k];
                 sums.raisePeak (gk, e.peak, each, amplitude);
@@ -264,6 +268,7 @@ TakeFigures measureTakeFigures (const AudibleFrames& frames, const GainCurve& cu
         sums.raisePeak (g, highestPeak, powers, amplitude);
         i = end;
     }
+    sums.dryWeighted = frames.dryWeighted;
     return sums.figures();
 }
 

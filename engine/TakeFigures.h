@@ -47,6 +47,9 @@ struct AudibleFrames
     float silenceThresholdDb = 0.0f;
     std::int64_t firstHop = 0;
     std::vector<Entry> entries;
+    /** The entries' weighted powers summed in hop order: the dry side of the overall ride, the
+        same whatever the curve. */
+    double dryWeighted = 0.0;
 };
 
 AudibleFrames audibleFramesOf (const AnalysisData& take, float silenceThresholdDb);

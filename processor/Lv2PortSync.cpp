@@ -1,14 +1,14 @@
 #include "Lv2PortSync.h"
 
+#include <utility>
+
 namespace gw::lv2
 {
-PortSync::PortSync (const std::vector<float>& declaredDefaults, const std::vector<Steps>& steps)
-    : count (declaredDefaults.size()), slots (std::make_unique<Slot[]> (declaredDefaults.size()))
+PortSync::PortSync (const std::vector<float>& declaredDefaults, Hold holdIn)
+    : count (declaredDefaults.size()), slots (std::make_unique<Slot[]> (declaredDefaults.size())), hold (std::move (holdIn))
 {
     for (std::size_t i = 0; i < count; ++i)
     {
-        if (i < steps.size())
-            slots[i].steps = steps[i];
         slots[i].lastSeen = declaredDefaults[i];
         slots[i].recent.fill (notAValue);
         slots[i].value.store (declaredDefaults[i], std::memory_order_relaxed);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,24 +25,14 @@ namespace gw::lv2
 class PortSync
 {
 public:
-    /** The values a parameter holds: its range, and the step its values move in (0: any). */
-    struct Steps
-    {
-        float low = 0.0f, high = 0.0f, step = 0.0f;
+    /** The value the processor holds when the host sets parameter `index` to `value` (on one of
+        its steps, within its range). Called on the audio thread: it must neither allocate nor
+        lock. */
+    using Hold = std::function<float (std::size_t index, float value)>;
 
-        /** The value the processor holds for `v`: in the range, on a step from `low`. */
-        float held (float v) const noexcept
-        {
-            if (step <= 0.0f || high <= low)
-                return v;
-            const float inRange = std::min (high, std::max (low, v));
-            return std::min (high, low + step * std::round ((inRange - low) / step));
-        }
-    };
-
-    /** One entry a parameter, in port order: the value the port holds before the host sets it,
-        and (when given) the values the processor holds. */
-    explicit PortSync (const std::vector<float>& declaredDefaults, const std::vector<Steps>& steps = {});
+    /** One entry a parameter, in port order: the value the port holds before the host sets it.
+        With `hold`, a value the processor holds otherwise is written back to the host. */
+    explicit PortSync (const std::vector<float>& declaredDefaults, Hold hold = {});
 
     /** Calls `tell (index, value)` for each port whose value the host changed since the last
         block. A port starts at its declared default, so a host that never touches it leaves a
@@ -63,12 +54,15 @@ public:
             slots[i].recent.fill (notAValue);
             slots[i].value.store (v, std::memory_order_relaxed);
             tell (i, v);
-            // A value between the steps (a host that offers any number) is held on the nearest
-            // step: the host is told it back as the processor's own change, so that it shows
-            // what the processor holds.
-            const float held = slots[i].steps.held (v);
-            if (std::abs (held - v) > slots[i].steps.step * 0.001f)
-                processorTold (i, held);
+            // A value between the steps (a host that offers any number) is held on a step: the
+            // host is told it back as the processor's own change, so that it shows what the
+            // processor holds.
+            if (hold)
+            {
+                const float held = hold (i, v);
+                if (std::abs (held - v) > 1.0e-5f * (1.0f + std::abs (v)))
+                    processorTold (i, held);
+            }
         }
     }
 
@@ -95,7 +89,6 @@ private:
         std::size_t nextRecent = 0;
         std::atomic<float> value { 0.0f };
         std::atomic<std::uint32_t> processorChanges { 0 };
-        Steps steps;
 
         bool isEcho (float v) const noexcept
         {
@@ -108,5 +101,6 @@ private:
 
     std::size_t count;
     std::unique_ptr<Slot[]> slots;
+    Hold hold;
 };
 } // namespace gw::lv2

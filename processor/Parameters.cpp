@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+float heldFromHost (const juce::RangedAudioParameter& parameter, float plain) noexcept
+{
+    // A host's value reaches the parameter as JUCE's wrappers pass it: normalised, then set.
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (plain));
+}
+
 juce::String percentText (float value, int)
 {
     // Half to even, so 54.5 shows 54% and 55.5 shows 56%, independent of the FPU rounding mode.

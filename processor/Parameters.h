@@ -37,6 +37,11 @@ namespace paramIndex
 enum : int { ride, preserve, range, source, output, split, boost, cut, silence, character, aimMode };
 }
 
+/** The value a parameter holds when a host sets it to `plain` in its own units: within its range,
+    on one of its steps (a choice's index, a switch's 0 or 1), rounded as the processor's parameter
+    rounds it. Neither allocates nor locks. */
+float heldFromHost (const juce::RangedAudioParameter& parameter, float plain) noexcept;
+
 /** "55%": the value rounded to a whole number, exact halves to the even neighbour. */
 juce::String percentText (float value, int maximumLength);
 

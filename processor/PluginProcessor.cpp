@@ -15,9 +15,10 @@ int roundedMode (float v) noexcept
     return juce::jlimit (0, 2, (int) std::lround (v));
 }
 
-/** A number parameter in whole steps (Ride, Preserve, Silence), which says so to hosts: its
-    step count is its range's, so a VST3 host offers only the values the processor holds. */
-class WholeStepFloat : public juce::AudioParameterFloat
+/** A number parameter that says its steps to hosts (whole steps for Ride, Preserve and Silence,
+    0.1 dB for the others): its step count is its range's, so a VST3 host offers only the values
+    the processor holds. */
+class SteppedFloat : public juce::AudioParameterFloat
 {
 public:
     using juce::AudioParameterFloat::AudioParameterFloat;
@@ -64,7 +65,14 @@ GainwrightProcessor::~GainwrightProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout GainwrightProcessor::createLayout()
 {
-    using Float = juce::AudioParameterFloat;
+    auto all = createParameters();
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (all.begin(), all.end());
+    return layout;
+}
+
+std::vector<std::unique_ptr<juce::RangedAudioParameter>> GainwrightProcessor::createParameters()
+{
     using Choice = juce::AudioParameterChoice;
     const auto percent = juce::AudioParameterFloatAttributes().withStringFromValueFunction (percentText);
     const auto decibels = juce::AudioParameterFloatAttributes().withStringFromValueFunction (decibelText);
@@ -73,22 +81,22 @@ juce::AudioProcessorValueTreeState::ParameterLayout GainwrightProcessor::createL
     const auto byDefault = [] (int index) { return ids::defaults[index]; };
     const auto choiceByDefault = [] (int index) { return static_cast<int> (ids::defaults[index]); };
 
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<WholeStepFloat> (juce::ParameterID { ids::ride, 1 }, "Ride", linear (paramIndex::ride), byDefault (paramIndex::ride), percent));
-    layout.add (std::make_unique<WholeStepFloat> (juce::ParameterID { ids::preserve, 1 }, "Preserve", linear (paramIndex::preserve), byDefault (paramIndex::preserve), percent));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::range, 1 }, "Range", linear (paramIndex::range), byDefault (paramIndex::range), decibels));
-    layout.add (std::make_unique<Choice> (juce::ParameterID { ids::source, 1 }, "Source",
-                                          juce::StringArray { "General", "Vocal", "Bass", "Guitar", "Keys", "Synth" }, choiceByDefault (paramIndex::source)));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::output, 1 }, "Output", linear (paramIndex::output), byDefault (paramIndex::output), decibels));
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::split, 1 }, "Split Boost/Cut", byDefault (paramIndex::split) != 0.0f));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::boost, 1 }, "Max Boost", linear (paramIndex::boost), byDefault (paramIndex::boost), decibels));
-    layout.add (std::make_unique<Float> (juce::ParameterID { ids::cut, 1 }, "Max Cut", linear (paramIndex::cut), byDefault (paramIndex::cut), decibels));
-    layout.add (std::make_unique<WholeStepFloat> (juce::ParameterID { ids::silence, 1 }, "Silence Threshold", linear (paramIndex::silence), byDefault (paramIndex::silence), decibels));
-    layout.add (std::make_unique<Choice> (juce::ParameterID { ids::character, 2 }, "Character",
-                                          juce::StringArray { "Natural", "Polished", "Forward" }, choiceByDefault (paramIndex::character)));
-    layout.add (std::make_unique<Choice> (juce::ParameterID { ids::aimMode, 3 }, "Aim",
-                                          juce::StringArray { "Off", "Line -18", "Preamp pad -38" }, choiceByDefault (paramIndex::aimMode)));
-    return layout;
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> all;
+    all.push_back (std::make_unique<SteppedFloat> (juce::ParameterID { ids::ride, 1 }, "Ride", linear (paramIndex::ride), byDefault (paramIndex::ride), percent));
+    all.push_back (std::make_unique<SteppedFloat> (juce::ParameterID { ids::preserve, 1 }, "Preserve", linear (paramIndex::preserve), byDefault (paramIndex::preserve), percent));
+    all.push_back (std::make_unique<SteppedFloat> (juce::ParameterID { ids::range, 1 }, "Range", linear (paramIndex::range), byDefault (paramIndex::range), decibels));
+    all.push_back (std::make_unique<Choice> (juce::ParameterID { ids::source, 1 }, "Source",
+                                       juce::StringArray { "General", "Vocal", "Bass", "Guitar", "Keys", "Synth" }, choiceByDefault (paramIndex::source)));
+    all.push_back (std::make_unique<SteppedFloat> (juce::ParameterID { ids::output, 1 }, "Output", linear (paramIndex::output), byDefault (paramIndex::output), decibels));
+    all.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::split, 1 }, "Split Boost/Cut", byDefault (paramIndex::split) != 0.0f));
+    all.push_back (std::make_unique<SteppedFloat> (juce::ParameterID { ids::boost, 1 }, "Max Boost", linear (paramIndex::boost), byDefault (paramIndex::boost), decibels));
+    all.push_back (std::make_unique<SteppedFloat> (juce::ParameterID { ids::cut, 1 }, "Max Cut", linear (paramIndex::cut), byDefault (paramIndex::cut), decibels));
+    all.push_back (std::make_unique<SteppedFloat> (juce::ParameterID { ids::silence, 1 }, "Silence Threshold", linear (paramIndex::silence), byDefault (paramIndex::silence), decibels));
+    all.push_back (std::make_unique<Choice> (juce::ParameterID { ids::character, 2 }, "Character",
+                                       juce::StringArray { "Natural", "Polished", "Forward" }, choiceByDefault (paramIndex::character)));
+    all.push_back (std::make_unique<Choice> (juce::ParameterID { ids::aimMode, 3 }, "Aim",
+                                       juce::StringArray { "Off", "Line -18", "Preamp pad -38" }, choiceByDefault (paramIndex::aimMode)));
+    return all;
 }
 
 const juce::String GainwrightProcessor::getName() const { return "Fernwick Gainwright"; }

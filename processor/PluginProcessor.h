@@ -156,6 +156,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+    /** The parameters createLayout gives the processor, in ids::all's order, on their own: the
+        LV2 entry asks them what the processor holds for a value a host sets. */
+    static std::vector<std::unique_ptr<juce::RangedAudioParameter>> createParameters();
 
     /** setStateInformation without its closing rebuild (ProjectState.cpp), so the load can be
         measured on its own; caller holds editLock. False when the block fails the wrapper test. */

@@ -2,6 +2,7 @@
 """Mends the LV2 description (dsp.ttl) that JUCE's LV2 helper writes after each build.
 
   lv2-dsp-ttl.py BUNDLE.lv2 --first-parameter-port N [--unit ID=UNIT ...] [--integer ID ...]
+                 [--step ID=STEP ...]
 
 - Choice parameters: the description declares their range as the choices' indexes (0..N-1)
   and the processor reads the value the host sends as an index, but the scale points come out
@@ -14,6 +15,9 @@
   carry the ports' values to the processor; N must follow JUCE's last port.
 - Whole steps: a parameter named with --integer moves in whole steps (the processor holds only
   those), and its port says so with lv2:integer, so hosts offer no value between them.
+- Finer steps: a parameter named with --step holds only the values its range's low end plus a
+  multiple of STEP (0.1 dB), and its port says how many with pprop:rangeSteps, so a host's
+  control moves in those steps.
 - Presets: JUCE lists one preset per program in manifest.ttl; the plug-in's single program has
   no name and does nothing, and hosts show it as an empty preset. A preset without a label is
   left out.
@@ -71,7 +75,7 @@ PROPERTY_LIST = re.compile(r"\tpatch:(writable|readable)\n(\t\tplug:[A-Za-z0-9_]
 LAST_PORT_END = re.compile(r"\t\] ;\n(\topts:supportedOption)")
 
 
-def port_block(index, pid, block, integers=()):
+def port_block(index, pid, block, integers=(), steps=None):
     """The input control port of one parameter block."""
     label = re.search(r'rdfs:label "([^"]*)"', block).group(1)
     lines = [
@@ -88,6 +92,11 @@ def port_block(index, pid, block, integers=()):
     unit = re.search(r"units:unit (units:[A-Za-z]+)", block)
     if unit:
         lines.append(f"\t\tunits:unit {unit.group(1)} ;")
+    if steps and pid in steps:
+        count = (number(block, "maximum") - number(block, "minimum")) / steps[pid]
+        if abs(count - round(count)) > 1e-6 or round(count) < 1:
+            raise ValueError(f"{pid}: its range does not hold a whole number of steps of {steps[pid]}")
+        lines.append(f"\t\tpprop:rangeSteps {round(count) + 1} ;")
     props = re.search(r"lv2:portProperty ([^;]+?)\s*;", block)
     names = [p.strip() for p in props.group(1).split(",")] if props else []
     if (names or pid in integers) and "lv2:integer" not in names:
@@ -102,7 +111,7 @@ def port_block(index, pid, block, integers=()):
     return "\n".join(lines)
 
 
-def as_ports(text, first_port, integers=()):
+def as_ports(text, first_port, integers=(), steps=None):
     """The parameters as input control ports after JUCE's last port, instead of properties."""
     blocks = {m.group("id"): m.group(0) for m in PARAM_BLOCK.finditer(text)}
     if not blocks:
@@ -116,7 +125,7 @@ def as_ports(text, first_port, integers=()):
     used = [int(i) for i in PORT_INDEX.findall(text)]
     if max(used) + 1 != first_port:
         raise ValueError(f"JUCE's last port is {max(used)}, the parameters' ports start at {first_port}")
-    ports = "".join("\t] , [\n" + port_block(first_port + n, pid, blocks[pid], integers) + "\n" for n, pid in enumerate(ids))
+    ports = "".join("\t] , [\n" + port_block(first_port + n, pid, blocks[pid], integers, steps) + "\n" for n, pid in enumerate(ids))
     text, found = LAST_PORT_END.subn(lambda m: ports + "\t] ;\n" + m.group(1), text, count=1)
     if found != 1:
         raise ValueError("no end of the port list")
@@ -174,7 +183,17 @@ def main():
     ap.add_argument("--first-parameter-port", type=int, required=True)
     ap.add_argument("--unit", action="append", default=[], help="ID=UNIT, UNIT one of pc, db")
     ap.add_argument("--integer", action="append", default=[], help="ID of a parameter in whole steps")
+    ap.add_argument("--step", action="append", default=[], help="ID=STEP of a parameter in steps finer than 1")
     a = ap.parse_args()
+    steps = {}
+    for st in a.step:
+        pid, _, step = st.partition("=")
+        try:
+            steps[pid] = float(step)
+        except ValueError:
+            sys.exit(f"lv2-dsp-ttl: no step in {st!r}")
+        if not steps[pid] > 0:
+            sys.exit(f"lv2-dsp-ttl: no step in {st!r}")
     units = {}
     for u in a.unit:
         pid, _, unit = u.partition("=")
@@ -188,10 +207,10 @@ def main():
         missing = [pid for pid in units if not re.search(r"^plug:" + pid + r"\n", mended, re.M)]
         if missing and PARAM_BLOCK.search(mended):
             raise ValueError(f"no parameter {', '.join(missing)}")
-        unknown = [pid for pid in a.integer if PARAM_BLOCK.search(mended) and not re.search(r"^plug:" + pid + r"\n", mended, re.M)]
+        unknown = [pid for pid in a.integer + list(steps) if PARAM_BLOCK.search(mended) and not re.search(r"^plug:" + pid + r"\n", mended, re.M)]
         if unknown:
             raise ValueError(f"no parameter {', '.join(unknown)}")
-        mended = as_ports(mended, a.first_parameter_port, set(a.integer))
+        mended = as_ports(mended, a.first_parameter_port, set(a.integer), steps)
     except ValueError as e:
         sys.exit(f"lv2-dsp-ttl: {path}: {e}")
     rewrite(path, text, mended)

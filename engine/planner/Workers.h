@@ -4,6 +4,7 @@
 // planner.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <memory>
@@ -16,11 +17,13 @@
 namespace gw::planner
 {
 
-/** Cuts a stage's items into contiguous pieces, one per thread, and runs them side by side; the
-    calling thread takes the first piece and returns when every piece is done. Each piece writes
+/** Cuts a stage's items into contiguous pieces, a few for each thread, and runs them side by side;
+    each thread takes the next piece not yet taken, the calling thread too, and the call returns
+    when every piece is done, so a thread whose pieces were quick takes on more. Each piece writes
     only what belongs to its own items, and every item is worked out as on one thread, so the
-    result never depends on how many threads there are. The threads live for one call: a build
-    keeps nothing running between its stages, and nothing at all once it returns. */
+    result never depends on how many threads there are or which of them ran a piece. The threads
+    live for one call: a build keeps nothing running between its stages, and nothing at all once it
+    returns. */
 class Workers
 {
 public:
@@ -49,7 +52,7 @@ public:
             return 0;
         const std::size_t least = smallestOverride > 0 ? smallestOverride : std::max<std::size_t> (1, smallest);
         const std::size_t most = std::max<std::size_t> (1, items / least);
-        return std::min ((std::size_t) count, most);
+        return count == 1 ? 1 : std::min ((std::size_t) count * piecesPerThread, most);
     }
 
     /** Calls work (piece, from, to) for every piece [from, to) of [0, items). An exception thrown
@@ -66,36 +69,44 @@ public:
         }
         auto bound = [&] (std::size_t i) { return items / pieces * i + std::min (i, items % pieces); };
         std::vector<std::exception_ptr> failures (pieces);
-        auto run = [&] (std::size_t i) {
-            try
+        std::atomic<std::size_t> next { 0 };
+        auto takePieces = [&] {
+            for (std::size_t i = next++; i < pieces; i = next++)
             {
-                work (i, bound (i), bound (i + 1));
-            }
-            catch (...)
-            {
-                failures[i] = std::current_exception();
+                try
+                {
+                    work (i, bound (i), bound (i + 1));
+                }
+                catch (...)
+                {
+                    failures[i] = std::current_exception();
+                }
             }
         };
+        const std::size_t helpers = std::min (pieces, (std::size_t) count) - 1;
         std::vector<std::thread> started;
-        started.reserve (pieces - 1);
-        for (std::size_t i = 1; i < pieces; ++i)
+        started.reserve (helpers);
+        for (std::size_t i = 0; i < helpers; ++i)
         {
             try
             {
-                started.emplace_back (run, i);
+                started.emplace_back (takePieces);
             }
             catch (...)
             {
-                run (i); // no thread to be had: the piece runs here instead
+                break; // no more threads to be had: those running, this one among them, take every piece
             }
         }
-        run (0);
+        takePieces();
         for (auto& t : started)
             t.join();
         for (const auto& f : failures)
             if (f)
                 std::rethrow_exception (f);
     }
+
+    /** At most this many pieces for each thread. */
+    static constexpr std::size_t piecesPerThread = 4;
 
 private:
     int count;

@@ -8,6 +8,7 @@
 #include "JuceLV2Defines.h"
 #include "processor/Lv2PortSync.h"
 #include "processor/Parameters.h"
+#include "processor/PluginProcessor.h"
 
 // The LV2 headers JUCE ships are not warning-free under our flags.
 #pragma GCC diagnostic push
@@ -93,14 +94,6 @@ std::vector<float> declaredDefaults()
     return { std::begin (ids::defaults), std::end (ids::defaults) };
 }
 
-std::vector<gw::lv2::PortSync::Steps> heldValues()
-{
-    std::vector<gw::lv2::PortSync::Steps> steps;
-    for (std::size_t i = 0; i < parameterCount; ++i)
-        steps.push_back ({ ids::lows[i], ids::highs[i], ids::steps[i] });
-    return steps;
-}
-
 const void* findFeature (const LV2_Feature* const* features, const char* uri)
 {
     for (auto* const* f = features; f != nullptr && *f != nullptr; ++f)
@@ -126,7 +119,10 @@ struct Instance
     const LV2_Descriptor* juce = nullptr;
     LV2_Handle inner = nullptr;
     Urids urids;
-    gw::lv2::PortSync sync { declaredDefaults(), heldValues() };
+    // The processor's parameters on their own, asked what the processor holds for a value the
+    // host sets (and not given to the processor: JUCE's wrapper makes that one).
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> held = GainwrightProcessor::createParameters();
+    gw::lv2::PortSync sync { declaredDefaults(), [this] (std::size_t i, float v) { return heldFromHost (*held[i], v); } };
     std::array<const float*, parameterCount> ports {};
     const LV2_Atom_Sequence* hostEvents = nullptr;
     LV2_Atom_Sequence* hostOutput = nullptr;

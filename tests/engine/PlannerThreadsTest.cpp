@@ -191,11 +191,12 @@ TEST (PlannerThreads, PiecesCoverEveryItemOnceAndAFailureIsThrownOnWhenAllHaveEn
             for (std::size_t k = 0; k < items; ++k)
                 ASSERT_EQ (seen[k].load(), 1) << threads << " threads, " << items << " items, item " << k;
             EXPECT_EQ (pieces.load(), workers.piecesFor (items, 100)) << threads << " threads, " << items << " items";
-            EXPECT_LE (pieces.load(), (std::size_t) threads);
+            EXPECT_LE (pieces.load(), (std::size_t) threads * planner::Workers::piecesPerThread);
         }
 
     // Memory running out in one piece reaches the caller, after every other piece has finished.
     const planner::Workers workers (4);
+    ASSERT_GT (workers.piecesFor (4000, 1), 3u);
     std::atomic<int> finished { 0 };
     EXPECT_THROW (workers.forPieces (4000, 1, [&] (std::size_t piece, std::size_t, std::size_t) {
                       if (piece == 2)
@@ -203,7 +204,7 @@ TEST (PlannerThreads, PiecesCoverEveryItemOnceAndAFailureIsThrownOnWhenAllHaveEn
                       ++finished;
                   }),
                   std::bad_alloc);
-    EXPECT_EQ (finished.load(), 3);
+    EXPECT_EQ ((std::size_t) finished.load(), workers.piecesFor (4000, 1) - 1);
 }
 } // namespace
 } // namespace gw

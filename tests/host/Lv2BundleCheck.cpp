@@ -9,6 +9,8 @@
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <lilv/lilv.h>
 
 #include <limits>
@@ -147,11 +149,19 @@ TEST_F (Lv2Bundle, EveryParameterIsAControlPortThatAgreesWithTheProcessor)
             EXPECT_FLOAT_EQ (points.at (p->getText (p->getDefaultValue(), 1024).toStdString()), defaultValue);
         }
 
-        // A number in whole steps says so, so that a host offers no value the processor would
-        // not hold; finer steps are left to the host's own rounding.
+        // A number in whole steps says so, and one in finer steps says how many values it
+        // holds, so that a host offers no value the processor would not hold.
         if (! p->isDiscrete())
         {
             EXPECT_EQ (portIs (port, "integer", true), range.interval == 1.0f) << "interval " << range.interval;
+            LilvNodes* steps = lilv_port_get_value (plugin, port, uri ("http://lv2plug.in/ns/ext/port-props#rangeSteps").get());
+            const LilvNode* count = steps != nullptr && lilv_nodes_size (steps) > 0 ? lilv_nodes_get_first (steps) : nullptr;
+            if (range.interval == 1.0f)
+                EXPECT_EQ (count, nullptr);
+            else
+                EXPECT_TRUE (count != nullptr && lilv_node_as_int (count) == (int) std::lround ((range.end - range.start) / range.interval) + 1)
+                    << "interval " << range.interval;
+            lilv_nodes_free (steps);
         }
 
         // Percentages and decibels carry their unit.

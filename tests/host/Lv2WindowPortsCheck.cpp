@@ -28,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -129,6 +130,15 @@ public:
     }
 
     float& control (const std::string& symbol) { return controls.at (portOf (symbol)); }
+
+    /** Sets a control port as a host's own control does: an open window is told of the change. */
+    void set (const std::string& symbol, float value)
+    {
+        const auto port = portOf (symbol);
+        controls.at (port) = value;
+        if (window != nullptr)
+            windowDescriptor->port_event (window, port, sizeof (float), 0, &controls[port]);
+    }
 
     float declaredDefault (const std::string& symbol) const { return defaults.at (portOf (symbol)); }
 
@@ -348,6 +358,16 @@ TEST (Lv2WindowPorts, TheWindowTellsTheHostWhatTheProcessorHolds)
     host.runFor (50);
     EXPECT_NEAR (host.control ("ride"), 33.0f, 1e-4);
     EXPECT_NE (host.save(), stateA);
+
+    // Values off the steps, as Ardour lets a script or an older session set them: the window
+    // writes back what the processor holds (choices round halves to the even index).
+    const std::map<std::string, std::pair<float, float>> offSteps { { "ride", { 80.4f, 80.0f } }, { "source", { 2.5f, 2.0f } },
+                                                                     { "character", { 1.5f, 2.0f } }, { "aimMode", { 0.6f, 1.0f } } };
+    for (const auto& [symbol, sentHeld] : offSteps)
+        host.set (symbol, sentHeld.first);
+    host.runFor (200);
+    for (const auto& [symbol, sentHeld] : offSteps)
+        EXPECT_NEAR (host.control (symbol), sentHeld.second, 1e-4) << symbol << " set to " << sentHeld.first;
 
     // With the window open, a state the host restores reaches its ports too.
     ASSERT_TRUE (host.restore (readText (args.stateB)));

@@ -12,7 +12,7 @@
 #    and X rejects it. After each, the title of
 #    Ardour's window must carry the "*" of a changed session.
 # 3. Ctrl+S in Ardour's editor saves it; the saved session holds a rejected move in both.
-# 4. Space in the LV2's window starts and stops Ardour's transport.
+# 4. Space in the LV2's and in the VST3's window starts and stops Ardour's transport.
 # 5. Each size chip changes the LV2's and the VST3's window in one click, both ways, and Ardour's
 #    window around each follows it down as well as up.
 set -euo pipefail
@@ -149,12 +149,11 @@ for track in Stereo StereoVST3; do
     grep -q "^$track .* rejects=1$" "$work/after.txt" || fail "the saved session holds no rejected move for $track"
 done
 
-# 4. Keys the window has no use for go on to Ardour where the format lets them: Space pressed in
-#    the LV2's window (which has the keys after a click) starts the transport and stops it again,
-#    which moves Ardour's playhead (kept in instant.xml by its save) on from where it stood. (The
-#    VST3's window keeps such keys: Ardour would hand keys sent to it straight back.)
+# 4. Keys the window has no use for go on to Ardour: Space pressed in the LV2's and in the VST3's
+#    window (each has the keys after a click) starts the transport and stops it again, which
+#    moves Ardour's playhead (kept in instant.xml by its save) on from where it stood.
 playhead() { grep -o 'playhead="[0-9]*"' "$work/sess/instant.xml" | cut -d'"' -f2 | sort -n | tail -1; }
-for name in "Stereo: Gainwright .*LV2"; do
+for name in "Stereo: Gainwright .*LV2" "StereoVST3: Gainwright .*VST3"; do
     before="$(playhead)"
     w="$(xdotool search --name "^$name" | head -1)"
     xdotool windowraise "$w"
@@ -214,4 +213,4 @@ chips_in() { # window title, steps...
 }
 chips_in "Stereo: Gainwright .*LV2" 125 100 90 150 100
 chips_in "StereoVST3: Gainwright .*VST3" 125 100 90 150 100 125 90 100
-echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, Ardour's save keeps it, Space in the LV2's window starts Ardour's transport, and each plug-in's window, LV2 and VST3, takes each size chip both ways with Ardour's window following it"
+echo "passed: a move rejected in the LV2's and the VST3's window marks Ardour's session changed, Ardour's save keeps it, Space in the LV2's and the VST3's window starts Ardour's transport, and each plug-in's window, LV2 and VST3, takes each size chip both ways with Ardour's window following it"

@@ -783,11 +783,12 @@ def check_values_through(ctx, plugin, take, state, sets, expected):
 
 def case_vst3(ctx):
     case_binary(ctx, ctx.vst3)
-    # A VST3 host sees the steps of the parameters that move in whole steps, the choices' and
-    # the switch's, so that it offers only values the processor holds.
+    # A VST3 host sees the steps of every parameter, the numbers' (whole or 0.1 dB), the
+    # choices' and the switch's, so that it offers only values the processor holds.
     rows = {r[1]: r for r in hosted_rows(ctx.run("params", "--plugin", ctx.vst3).stdout)}
     for name, steps in (("Ride", 101), ("Preserve", 101), ("Silence Threshold", 41), ("Source", 6),
-                        ("Character", 3), ("Aim", 3), ("Split Boost/Cut", 2)):
+                        ("Character", 3), ("Aim", 3), ("Split Boost/Cut", 2), ("Range", 116),
+                        ("Output", 241), ("Max Boost", 116), ("Max Cut", 116)):
         check(name in rows and rows[name][3] == "normalised, %d steps" % steps,
               "the VST3's %s: %s, expected %d steps" % (name, rows.get(name), steps))
     # Values through the binary: texts it reads back the same way, numbers as written.

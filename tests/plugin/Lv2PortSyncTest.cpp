@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -94,10 +95,21 @@ namespace
 TEST (Lv2PortSync, AValueBetweenTheStepsIsToldBackAsTheProcessorHoldsIt)
 {
     const std::vector<float> defaults { 55.0f, 4.0f, 0.0f };
-    const std::vector<PortSync::Steps> steps { { 0.0f, 100.0f, 1.0f }, { 0.5f, 12.0f, 0.1f }, { 0.0f, 5.0f, 1.0f } };
+    // Held as a processor might: within each range, on the nearest step from its low end.
+    struct Steps
+    {
+        float low, high, step;
+    };
+    const Steps steps[] { { 0.0f, 100.0f, 1.0f }, { 0.5f, 12.0f, 0.1f }, { 0.0f, 5.0f, 1.0f } };
+    const auto hold = [&steps] (std::size_t i, float v)
+    {
+        const auto& s = steps[i];
+        const float inRange = std::min (s.high, std::max (s.low, v));
+        return std::min (s.high, s.low + s.step * std::round ((inRange - s.low) / s.step));
+    };
     std::vector<float> values = defaults;
     std::vector<const float*> pointers { &values[0], &values[1], &values[2] };
-    PortSync sync (defaults, steps);
+    PortSync sync (defaults, hold);
     const auto block = [&] {
         Told told;
         sync.takeHostValues (pointers.data(), [&told] (std::size_t i, float v) { told.emplace_back (i, v); });

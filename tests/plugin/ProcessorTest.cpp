@@ -473,10 +473,35 @@ TEST (ProcessorParameters, TheStepTableIsWhatTheParametersHold)
         EXPECT_EQ (range.start, ids::lows[i]);
         EXPECT_EQ (range.end, ids::highs[i]);
         EXPECT_EQ (range.interval, ids::steps[i]);
-        // A VST3 host sees the steps of every parameter that moves in whole steps.
-        if (ids::steps[i] == 1.0f)
-        {
-            EXPECT_EQ (params[i]->getNumSteps(), (int) (ids::highs[i] - ids::lows[i]) + 1);
-        }
+        // A VST3 host sees the steps of every parameter, whole or 0.1 dB.
+        EXPECT_EQ (params[i]->getNumSteps(), (int) std::lround ((ids::highs[i] - ids::lows[i]) / ids::steps[i]) + 1);
+    }
+}
+
+TEST (ProcessorParameters, AValueOffTheStepsIsHeldAsTheProcessorHoldsIt)
+{
+    // The LV2 entry tells a host back the value heldFromHost gives for one it set off the steps
+    // (Ardour lets a script or an old session set Ride 80.4), so it must be what the processor
+    // holds: choices round their halves to the even index, unlike std::round.
+    GainwrightProcessor p;
+    const auto own = GainwrightProcessor::createParameters();
+    ASSERT_EQ ((int) own.size(), ids::count);
+    struct Case
+    {
+        int index;
+        float sent, held;
+    };
+    const Case cases[] = { { paramIndex::ride, 80.4f, 80.0f }, { paramIndex::ride, 80.6f, 81.0f }, { paramIndex::ride, 140.0f, 100.0f },
+                           { paramIndex::source, 2.5f, 2.0f }, { paramIndex::source, 3.5f, 4.0f }, { paramIndex::character, 1.5f, 2.0f },
+                           { paramIndex::character, 0.5f, 0.0f }, { paramIndex::aimMode, 0.6f, 1.0f }, { paramIndex::split, 0.6f, 1.0f },
+                           { paramIndex::silence, -50.4f, -50.0f }, { paramIndex::silence, -50.6f, -51.0f },
+                           { paramIndex::range, 4.04f, 4.0f }, { paramIndex::output, -6.06f, -6.1f }, { paramIndex::boost, -3.0f, 0.5f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (ids::all[c.index]) + " " + std::to_string (c.sent));
+        gwtest::setPlain (p, ids::all[c.index], c.sent);
+        const float processorHolds = p.parameters.getRawParameterValue (ids::all[c.index])->load();
+        EXPECT_NEAR (processorHolds, c.held, 1e-4f);
+        EXPECT_EQ (heldFromHost (*own[(size_t) c.index], c.sent), processorHolds);
     }
 }

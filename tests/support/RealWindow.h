@@ -28,9 +28,10 @@ public:
         openDisplay = (OpenDisplay) dlsym (x11, "XOpenDisplay");
         closeDisplay = (CloseDisplay) dlsym (x11, "XCloseDisplay");
         flush = (Flush) dlsym (x11, "XFlush");
+        sync = (Sync) dlsym (x11, "XSync");
         fakeMotion = (FakeMotion) dlsym (xtst, "XTestFakeMotionEvent");
         fakeButton = (FakeButton) dlsym (xtst, "XTestFakeButtonEvent");
-        if (openDisplay && closeDisplay && flush && fakeMotion && fakeButton)
+        if (openDisplay && closeDisplay && flush && sync && fakeMotion && fakeButton)
             display = openDisplay (nullptr);
     }
 
@@ -58,6 +59,14 @@ public:
         flush (display);
         runMessages (30);
     }
+    /** A press and release of the first button that the server has sent on when this returns,
+        with no message delivered meanwhile. */
+    void clickWithoutDelivering()
+    {
+        fakeButton (display, 1, 1, 0);
+        fakeButton (display, 1, 0, 0);
+        sync (display, 0);
+    }
     void press() { button (1, true); }
     void release() { button (1, false); }
     void scroll (bool up)
@@ -70,6 +79,7 @@ private:
     using OpenDisplay = void* (*) (const char*);
     using CloseDisplay = int (*) (void*);
     using Flush = int (*) (void*);
+    using Sync = int (*) (void*, int);
     using FakeMotion = int (*) (void*, int, int, int, unsigned long);
     using FakeButton = int (*) (void*, unsigned int, int, unsigned long);
 
@@ -79,6 +89,7 @@ private:
     OpenDisplay openDisplay = nullptr;
     CloseDisplay closeDisplay = nullptr;
     Flush flush = nullptr;
+    Sync sync = nullptr;
     FakeMotion fakeMotion = nullptr;
     FakeButton fakeButton = nullptr;
 };

@@ -72,7 +72,9 @@ bool passKeyToHost (juce::Component& editor, const juce::KeyPress& key)
         event.type = type;
         XEvent e {};
         e.xkey = event;
-        x11->xSendEvent (display, parent, False, type == keyDown ? KeyPressMask : KeyReleaseMask, &e);
+        // Propagated: the window holding ours need not take keys itself (Ardour's socket for a
+        // VST3 does not, suil's does); X hands the key to the nearest one around it that does.
+        x11->xSendEvent (display, parent, True, type == keyDown ? KeyPressMask : KeyReleaseMask, &e);
     }
     x11->xFlush (display);
     return true;

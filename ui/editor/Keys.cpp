@@ -196,10 +196,20 @@ bool GainwrightEditor::StrayKeys::keyPressed (const juce::KeyPress& key, juce::C
         if (editor.keyPressed (key))
             return true;
     }
-    // The window has no use for it: the host may (Space starts its transport). Only an LV2's
-    // host is given it: the window around ours is suil's, which passes keys sent to it on to the
-    // host's window, while a VST3 host's (Ardour's) may send keys it gets straight back to us.
-    if (editor.processorRef.wrapperType != juce::AudioProcessor::wrapperType_LV2)
+    // The window has no use for it: the host may (Space starts its transport). The window
+    // around ours is suil's for an LV2 and the host's own for a VST3; in Ardour both hand such
+    // keys to its editor (Ardour gives a VST3's view no keys on Linux).
+    const auto wrapper = editor.processorRef.wrapperType;
+    if (wrapper != juce::AudioProcessor::wrapperType_LV2 && wrapper != juce::AudioProcessor::wrapperType_VST3)
         return false;
-    return gw::ui::passKeyToHost (editor, key);
+    // A host window that gave a key it was sent straight back to ours would make the two pass
+    // it to and fro for ever: the same key again at once is taken as that echo and kept.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (key == lastPassed && now - lastPassedAt < echoMilliseconds)
+        return true;
+    if (! gw::ui::passKeyToHost (editor, key))
+        return false;
+    lastPassed = key;
+    lastPassedAt = now;
+    return true;
 }

@@ -10,6 +10,7 @@
 #include "ui/review/PanelCanvas.h"
 #include "ui/review/TakeFigures.h"
 #include "ui/editor/PanelTexts.h"
+#include "ui/editor/WaitingXEvents.h"
 #include "updater/LogoButton.h"
 #include "updater/UpdateBanner.h"
 
@@ -221,6 +222,9 @@ public:
     // tooltips
     juce::TooltipWindow tooltipWindow { this, 600 };
 
+    // clicks and keys that JUCE's X handling left in the connection's queue (Linux)
+    gw::ui::WaitingXEventsPump waitingXEvents;
+
     // updater (UpdaterHookup.cpp): the logo button owns the update engine, which the banner uses;
     // the banner is declared after it, so it goes first. The name and version are the build's own
     // (CMake's plug-in name and project version), so an update is judged against what runs.
@@ -430,6 +434,10 @@ public:
         GainwrightEditor& editor;
         juce::Component::SafePointer<juce::Component> listenedTo;
         bool clickedInside = false;
+        /** The key last handed to the host and when (Time::getMillisecondCounter). */
+        juce::KeyPress lastPassed;
+        juce::uint32 lastPassedAt = 0;
+        static constexpr juce::uint32 echoMilliseconds = 100;
     };
     StrayKeys strayKeys { *this };
 

@@ -122,7 +122,7 @@ TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
                 ramp[0] = g;
                 std::int64_t count = 1;
                 for (; count < batch && j + count < s.end && hopCentre (j + count, h) < stretch.until; ++count)
-                    ramp[count] = gw::CurveReader::rampValueAt (stretch, hopCentre (j + count, h));
+                    ramp[count] = gains.rampValueAt (stretch, hopCentre (j + count, h));
                 for (std::int64_t k = 0; k < count; ++k)
                     noteGain (ramp[k], j + k, sum, hops, best, bestHop);
                 j += count;

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# What Ardour 7 makes of Gainwright's parameters, headless (ardour7-lua on Ardour's dummy backend).
+#
+#   ardour_params.sh LV2-BUNDLE VST3-BUNDLE GAINWRIGHT-HOST
+#
+# 1. A session holds the LV2 (track LV2) and the VST3 (track VST3). Ardour's descriptor of each
+#    parameter (range, step, integer, enumeration, switch, the labels of a choice) must offer what
+#    the processor holds (`gainwright-host params`): see ardour/params_tool.py.
+# 2. Values off the steps set through Ardour's controls (Ride 80.4, Source 2.5, Character 1.5,
+#    Aim 0.6) are held by the processor as 80, Bass (2), Forward (2), Line -18 (1): its saved
+#    state holds those in both formats, and still does once the session is reopened.
+# Everything happens in a temporary folder that is also HOME; the test stops what it started.
+set -euo pipefail
+
+lv2="$(cd "$1" && pwd)"
+vst3="$(cd "$2" && pwd)"
+host="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/ardour"
+py=/usr/bin/python3
+
+for tool in ardour7-lua; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
+done
+
+session_name=ardour-params
+log_skip=call-slot
+source "$(dirname "${BASH_SOURCE[0]}")/jack_session.sh"
+export LV2_PATH="$work/lv2" VST3_PATH="$work/home/.vst3"
+# JUCE in the plug-ins opens the X display ":0.0" when DISPLAY is unset; a display nobody serves
+# keeps them off any X server that happens to run here.
+export DISPLAY=":$((7000 + $$ % 1000))"
+export GW_WORK="$work" GW_URI="https://fernwick.audio/plugins/gainwright"
+mkdir -p "$HOME/.vst3" "$LV2_PATH"
+cp -r "$lv2" "$LV2_PATH/"
+cp -r "$vst3" "$HOME/.vst3/"
+
+# Ardour takes its VST3 scanner's cache as current only when it is newer than the bundle, and a
+# headless session loads a VST3 from that cache only when Ardour discovers plug-ins on start.
+find "$HOME/.vst3" -exec touch -d '1 hour ago' {} +
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/$(basename "$vst3")" >"$work/scan.log" 2>&1 \
+    || fail "Ardour's VST3 scanner refused the bundle"
+mkdir -p "$XDG_CONFIG_HOME/ardour7"
+cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="discover-plugins-on-start" value="1"/>
+    <Option name="use-vst3" value="1"/>
+  </Config>
+</Ardour>
+CONFIG
+GW_VST3_ID="$(grep -ho 'uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | head -1 | cut -d'"' -f2)"
+[ -n "$GW_VST3_ID" ] || fail "no VST3 in Ardour's scanner cache"
+export GW_VST3_ID
+
+ardour_lua() { # mode, log
+    GW_MODE="$1" timeout 240 ardour7-lua -X "$here/params.lua" >"$work/$2" 2>&1
+}
+
+"$host" params >"$work/params.txt"
+ardour_lua make make.log || fail "Ardour's session script failed"
+grep -q '^saved' "$work/make.log" || fail "Ardour did not save the session"
+
+# 1. The descriptors.
+"$py" "$here/params_tool.py" descriptors "$work/make.log" "$work/params.txt" \
+    || fail "Ardour's descriptors do not offer what the processor holds"
+
+# 2. The values off the steps, as set and as reopened.
+grep '^CONTROL' "$work/make.log"
+held="ride=80 source=2 character=2 aimMode=1"
+"$py" "$here/params_tool.py" states "$work/sess/sess.ardour" | tee "$work/states.txt"
+"$py" "$here/params_tool.py" holds "$work/states.txt" $held || fail "the saved states do not hold what the processor holds"
+ardour_lua reopen reopen.log || fail "Ardour could not reopen the session"
+grep '^CONTROL' "$work/reopen.log"
+"$py" "$here/params_tool.py" states "$work/sess/reopened.ardour" | tee "$work/reopened.txt"
+"$py" "$here/params_tool.py" holds "$work/reopened.txt" $held || fail "the reopened session's states do not hold what the processor holds"
+echo "passed: Ardour's descriptors of the LV2's and the VST3's parameters offer what the processor holds, and values set off the steps are held on them"
