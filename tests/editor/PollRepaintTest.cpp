@@ -1,7 +1,9 @@
 // While the host plays, a poll asks to repaint only what moved: the playhead's columns of the map
 // (and the meters when they move), not the whole map; anything else about the map that changes
 // still repaints all of it. Painting what a poll asked for blurs no card's shadow (the cards' faces
-// cover them there) and gives the pixels of a whole paint.
+// cover them there) and gives the pixels of a whole paint. A poll whose play position moved less
+// than the playhead's drawing grid (a long take fitted to the map) repaints nothing, and the whole
+// window then looks the same as at the position last painted.
 
 #include "EditorSupport.h"
 
@@ -58,6 +60,15 @@ struct PollRepaint : ::testing::Test
         return r;
     }
 
+    /** The whole window as a paint of everything gives it. */
+    juce::Image paintWhole()
+    {
+        juce::Image image (juce::Image::ARGB, e->getWidth(), e->getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        e->paintEntireComponent (g, true);
+        return image;
+    }
+
     /** The meters' levels as the audio thread leaves them after a block. */
     void meters (float inDb, float rideDb, float outDb)
     {
@@ -111,7 +122,8 @@ TEST_F (PollRepaint, PlayingRepaintsThePlayheadsColumnsOnly)
     const auto map = e->timeline.getBoundsInParent();
     for (int i = 0; i < 5; ++i)
     {
-        const auto r = pollAfterPlaying (1584);
+        // A second of play: far enough for the playhead to move on screen at every poll.
+        const auto r = pollAfterPlaying (48000);
         ASSERT_FALSE (r.isEmpty()) << "poll " << i;
         EXPECT_LT (areaOf (r), (std::int64_t) map.getWidth() * map.getHeight() / 20)
             << "poll " << i << " repainted " << r.getBounds().toString();
@@ -132,22 +144,15 @@ TEST_F (PollRepaint, AnotherViewStillRepaintsTheWholeMap)
 
 TEST_F (PollRepaint, MovingMetersAndPlayheadPaintNoShadowAndKeepTheLooks)
 {
-    const auto paintWhole = [this]
-    {
-        juce::Image image (juce::Image::ARGB, e->getWidth(), e->getHeight(), true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        e->paintEntireComponent (g, true);
-        return image;
-    };
     const auto outputCard = e->knobCards[5].getBoundsInParent();
     meters (-30.0f, 0.0f, -30.0f);
-    pollAfterPlaying (1584);
+    pollAfterPlaying (48000);
     auto shown = paintWhole();
     const float levels[][3] = { { -18.0f, 2.5f, -16.0f }, { -12.0f, -3.0f, -14.0f }, { -24.0f, 1.0f, -20.0f } };
     for (const auto& l : levels)
     {
         meters (l[0], l[1], l[2]);
-        const auto r = pollAfterPlaying (1584);
+        const auto r = pollAfterPlaying (48000);
         ASSERT_TRUE (r.intersects (outputCard)) << "the meters moved but were not repainted";
         ASSERT_TRUE (r.intersects (e->timeline.getBoundsInParent())) << "the playhead moved but was not repainted";
 
@@ -160,4 +165,35 @@ TEST_F (PollRepaint, MovingMetersAndPlayheadPaintNoShadowAndKeepTheLooks)
         EXPECT_EQ (differingPixels (shown, paintWhole(), 2), 0)
             << "the repainted region differs from a whole paint, in " << r.getBounds().toString();
     }
+}
+
+TEST_F (PollRepaint, APlayheadDrawnWhereItWasRepaintsNothing)
+{
+    pollAfterPlaying (48000);
+    auto painted = p.engine.playPosition.load();
+    const auto atPainted = paintWhole();
+    int still = 0, moved = 0;
+    // 256 samples a poll: a 3-minute take fitted to the map moves the playhead by 1/50 px.
+    for (int i = 0; i < 100 && (still < 3 || moved < 3); ++i)
+    {
+        const auto r = pollAfterPlaying (256);
+        const auto now = p.engine.playPosition.load();
+        if (e->timeline.playheadMovesOnScreen (painted, now))
+        {
+            ++moved;
+            EXPECT_FALSE (r.isEmpty()) << "the playhead moved on screen but was not repainted, poll " << i;
+            painted = now;
+            continue;
+        }
+        ++still;
+        EXPECT_TRUE (r.isEmpty()) << "poll " << i << " repainted " << r.getBounds().toString()
+                                  << " with the playhead drawn where it was";
+        if (moved == 0)
+        {
+            EXPECT_EQ (differingPixels (atPainted, paintWhole(), 0), 0)
+                << "the window looks different " << now - painted << " samples on, poll " << i;
+        }
+    }
+    EXPECT_GE (still, 3);
+    EXPECT_GE (moved, 3);
 }

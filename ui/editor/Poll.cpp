@@ -217,10 +217,14 @@ void GainwrightEditor::showMap (int status, const WindowSettings& settings)
     if (signature == mapSignature && ! listeningNow)
         return;
 
-    // While the host plays only the play position changes: the playhead's columns are repainted.
+    // While the host plays only the play position changes: the playhead's columns are repainted,
+    // and nothing while the playhead is drawn where it was (a long take fitted to the map moves
+    // it by a fraction of a pixel a poll). What was painted stays the reference until it moves.
     auto shown = m;
     shown.playPos = mapPlayPosition;
     const bool onlyThePlayheadMoved = ! listeningNow && ! mapSignature.isEmpty() && pollRules::mapSignature (shown) == mapSignature;
+    if (onlyThePlayheadMoved && ! timeline.playheadMovesOnScreen (mapPlayPosition, m.playPos))
+        return;
     mapSignature = signature;
     const auto previous = mapPlayPosition;
     mapPlayPosition = m.playPos;

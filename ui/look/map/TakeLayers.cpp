@@ -236,7 +236,7 @@ private:
             if (px >= strip.getX() && px <= strip.getRight())
             {
                 g.setColour (theme.colour (9));
-                g.fillRect ((float) (int) px, strip.getY(), 1.0f, strip.getHeight());
+                g.fillRect (overviewTickX (px), strip.getY(), 1.0f, strip.getHeight());
             }
         }
     }
@@ -803,7 +803,7 @@ private:
     {
         if (! hostPlaying() || hop <= 0.0)
             return;
-        const float px = x (playHop());
+        const float px = playheadLineX (x (playHop()));
         const float rulerTop = map.timeRuler.getY();
         g.setColour (theme.colour (9));
         g.drawLine (px, rulerTop, px, lane.getBottom(), 1.5f);

@@ -22,6 +22,14 @@ namespace gw::ui::map
     and hover card. */
 void paintTakeLayers (juce::Graphics& g, const TimelineView& map, const GainwrightProcessor::View& view);
 
+/** Where the playhead's line is drawn for a play position at x: on a quarter-pixel grid, finer
+    than the eye follows its motion, so that a play position that moved less than that leaves every
+    pixel of the map as it was and the window repaints none of it. */
+float playheadLineX (float x) noexcept;
+
+/** The overview strip's column of the playhead's tick for a play position at x (whole pixels). */
+inline float overviewTickX (float x) noexcept { return (float) (int) x; }
+
 /** The main area's level scale: 54 dB from `topDb` down to `botDb`. */
 struct LevelScale
 {

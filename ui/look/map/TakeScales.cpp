@@ -9,6 +9,11 @@
 
 namespace gw::ui::map
 {
+float playheadLineX (float x) noexcept
+{
+    return std::round (x * 4.0f) / 4.0f;
+}
+
 float LevelScale::y (float db, float top, float bottom) const noexcept
 {
     return bottom - (std::min (db, topDb) - botDb) / 54.0f * (bottom - (top + 4.0f));

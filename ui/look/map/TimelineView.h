@@ -102,6 +102,10 @@ public:
         it goes at `to`: its line and marker over the map and its tick in the overview strip. While
         the host plays that is all that changes from one poll to the next. */
     void repaintPlayhead (std::int64_t from, std::int64_t to);
+    /** Whether the playhead is drawn anywhere else at the play position `to` than at `from`: its
+        line sits on a quarter-pixel grid and its overview tick on whole pixels, so a long take
+        fitted to the map moves it on only every few polls. */
+    bool playheadMovesOnScreen (std::int64_t from, std::int64_t to) const;
 
     // ---- juce::Component ------------------------------------------------------------------
     void paint (juce::Graphics& g) override;
@@ -167,6 +171,15 @@ public:
         within 0.6 s; kept as dragged when the snapped end would not follow the snapped start. */
     static gw::LockRange snapChorus (std::int64_t s, std::int64_t e, const std::vector<gw::Phrase>& phrases,
                                      std::int32_t hop, double sampleRate);
+
+    /** Where the playhead goes for a play position, before its line and tick are put on their
+        grids: the line's x over the map and the tick's x in the overview strip. */
+    struct PlayheadSpot
+    {
+        float line = 0.0f, tick = 0.0f;
+    };
+    /** False without a View whose levels give the take's extent. */
+    bool playheadSpots (std::int64_t position, PlayheadSpot& spot) const;
 
     /** Hop under component x (main area mapping of the visible range). */
     double hopAt (float x) const;
