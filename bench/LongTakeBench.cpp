@@ -77,7 +77,8 @@ BENCHMARK (BM_EditRebuild)->Arg (5)->Arg (30)->Arg (180)->Unit (benchmark::kMill
 
 /** The rebuild's take figures (over the take's audible frames, which an earlier rebuild of the
     take packed) and the "This take" panel's takeFiguresOf over a 3-hour take whose curve
-    carries the given number of Lock marks, two seconds each, spread evenly over the take. */
+    carries the given number of Lock marks, two seconds each, spread evenly over the take. The
+    rebuild works out the panel's figures on a thread beside its own and keeps them in the View. */
 void BM_TakeFigures3Hours (benchmark::State& state)
 {
     auto& project = projectOf (180);
@@ -101,7 +102,9 @@ void BM_TakeFigures3Hours (benchmark::State& state)
     project.processor.measureFigures (*view->curve, settings.silenceDb);
     for (auto _ : state)
     {
-        const auto figures = project.processor.measureFigures (*view->curve, settings.silenceDb);
+        // As the rebuild measures them: the window's figures of the View on a thread beside, then
+        // the window's poll reads them from the View.
+        const auto figures = project.processor.measureFigures (*view, settings.silenceDb);
         const auto shown = gw::ui::takeFiguresOf (view.get());
         benchmark::DoNotOptimize (figures.overallRideDb);
         benchmark::DoNotOptimize (shown.averageRideDb);

@@ -24,6 +24,11 @@
 #include <pthread.h>
 #include <vector>
 
+namespace gw::ui
+{
+struct KeptTakeFigures;
+}
+
 /** The plug-in's audio processor. Owns the parameters, the real-time engine, the analysed take,
     the user's edits with undo and redo, the published View, the status and the window settings
     that travel with the project.
@@ -114,6 +119,9 @@ public:
         float shareRidden = 0.0f;    // 0..1 of the measured hops ridden by 0.5 dB or more
         float levelDb = -120.0f;     // mean full-band level of the ridden take
         float peakDb = -120.0f;      // highest sample peak of the ridden take
+        // The window's figures of this plan and curve, worked out by the rebuild beside its own
+        // (ui/review/TakeFigures.h); null where the window works them out itself.
+        std::shared_ptr<const gw::ui::KeptTakeFigures> shownFigures;
     };
 
     /** One undo or redo step: the edits, and optionally the take (a step that restores it). */
@@ -179,6 +187,9 @@ public:
     /** The take figures of a curve of the current take, as the rebuild measures them; the take
         must be the one the rebuild last planned (editLock). */
     gw::TakeFigures measureFigures (const gw::GainCurve& curve, float silenceDb);
+    /** measureFigures of the View's curve and, on a thread beside it, the window's figures of the
+        View, kept in its shownFigures: the View's plan, curve, rate and hop are set (editLock). */
+    gw::TakeFigures measureFigures (View& next, float silenceDb);
 
     /** The current View, by atomic load; never null. */
     std::shared_ptr<const View> loadView() const { return std::atomic_load (&view); }

@@ -3,8 +3,10 @@
 #include "../engine/CurveWithRefs.h"
 #include "../engine/Levels.h"
 #include "../engine/TakeFigures.h"
+#include "../ui/review/TakeFigures.h"
 
 #include <cstring>
+#include <thread>
 
 // The rebuild runs on the message thread after analyses, edits and setting changes, and on the
 // host's thread from prepareToPlay. It therefore touches no component, timer or message manager:
@@ -59,6 +61,56 @@ gw::TakeFigures GainwrightProcessor::measureFigures (const gw::GainCurve& curve,
     }
     return figureFrames.usable ? gw::measureTakeFigures (figureFrames, curve)
                                : gw::measureTakeFigures (take, curve, silenceDb);
+}
+
+gw::TakeFigures GainwrightProcessor::measureFigures (View& next, float silenceDb)
+{
+    // The window works out its own figures of every new View from the same plan and curve, a walk
+    // of the whole curve again once the rebuild is done. On a thread beside the rebuild's walk they
+    // cost the rebuild next to nothing, and the View carries them to the window. That thread reads
+    // only the plan and the curve, which nothing changes any more, through a View of its own.
+    View shown;
+    shown.plan = next.plan;
+    shown.curve = next.curve;
+    shown.sampleRate = next.sampleRate;
+    shown.hop = next.hop;
+    std::shared_ptr<const gw::ui::KeptTakeFigures> kept;
+    const auto keep = [&] {
+        try
+        {
+            kept = gw::ui::keepTakeFiguresOf (shown);
+        }
+        catch (...)
+        {
+            kept = nullptr; // out of memory: the window works its figures out itself
+        }
+    };
+    std::thread beside;
+    try
+    {
+        beside = std::thread (keep);
+    }
+    catch (...)
+    {
+        // No thread to be had: the window's figures are worked out after the rebuild's.
+    }
+    struct JoinAtEnd
+    {
+        std::thread& t;
+        ~JoinAtEnd()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } joinAtEnd { beside };
+
+    const auto figures = measureFigures (*next.curve, silenceDb);
+    if (beside.joinable())
+        beside.join();
+    else
+        keep();
+    next.shownFigures = std::move (kept);
+    return figures;
 }
 
 void GainwrightProcessor::rebuildNow()
@@ -129,7 +181,11 @@ void GainwrightProcessor::rebuildNow()
         : gw::GainCurve::build (*curvePlan, take, edits.locks, settings.source, edits.chorusMarks());
     engine.publishCurve (curve);
 
-    const auto figures = measureFigures (*curve, settings.silenceDb);
+    next->plan = plan;
+    next->curve = curve;
+    next->sampleRate = take.sampleRate;
+    next->hop = take.hop;
+    const auto figures = measureFigures (*next, settings.silenceDb);
     abOffsetDb.store (figures.overallRideDb);
 
     const auto span = gw::takeSpan (take);
@@ -141,8 +197,6 @@ void GainwrightProcessor::rebuildNow()
     // the audio under it: it gives no aim trim.
     aimValid.store (figures.levelDb > -100.0f && figures.measuredHops >= aimMeasuredHopsAtLeast);
 
-    next->plan = plan;
-    next->curve = curve;
     if (sameTakeAsView)
         next->levels = previous->levels;
     else
@@ -151,8 +205,6 @@ void GainwrightProcessor::rebuildNow()
         for (const auto& [hopIndex, frame] : take.frames)
             next->levels.push_back ({ hopIndex, (float) gw::powerToDb (frame.weighted) });
     }
-    next->sampleRate = take.sampleRate;
-    next->hop = take.hop;
     next->overallRideDb = figures.overallRideDb;
     next->largestRideDb = figures.largestRideDb;
     next->shareRidden = figures.shareRidden;

@@ -9,15 +9,40 @@
 #include "tests/support/LongSungTake.h"
 #include "tests/support/PlainParameter.h"
 #include "tests/support/SamePlan.h"
+#include "ui/review/TakeFigures.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using gwtest::Rig;
 
 namespace
 {
+/** Empty when every figure is the same to the bit; else the first that is not. */
+std::string windowFiguresDifference (const gw::ui::TakeFigures& a, const gw::ui::TakeFigures& b)
+{
+#define GW_SAME_FIGURE(x) \
+    if (! gwtest::sameBits (a.x, b.x)) \
+        return #x;
+    GW_SAME_FIGURE (analyzedSeconds)
+    GW_SAME_FIGURE (phraseCount)
+    GW_SAME_FIGURE (gapCount)
+    GW_SAME_FIGURE (liftCount)
+    GW_SAME_FIGURE (cutCount)
+    GW_SAME_FIGURE (expressionKeptCount)
+    GW_SAME_FIGURE (expressionPartlyCount)
+    GW_SAME_FIGURE (leftAloneCount)
+    GW_SAME_FIGURE (moveCount)
+    GW_SAME_FIGURE (lockedMoveCount)
+    GW_SAME_FIGURE (largestMoveDb)
+    GW_SAME_FIGURE (largestMoveSeconds)
+    GW_SAME_FIGURE (averageRideDb)
+#undef GW_SAME_FIGURE
+    return "";
+}
+
 /** The View's content against a plan, curve and figures built afresh from the processor's take. */
 void expectViewAsFromNothing (GainwrightProcessor& p, const std::string& step)
 {
@@ -45,6 +70,16 @@ void expectViewAsFromNothing (GainwrightProcessor& p, const std::string& step)
     EXPECT_TRUE (gwtest::sameBits (view->shareRidden, figures.shareRidden)) << step;
     EXPECT_TRUE (gwtest::sameBits (view->levelDb, figures.levelDb)) << step;
     EXPECT_TRUE (gwtest::sameBits (view->peakDb, figures.peakDb)) << step;
+
+    // The window's figures the rebuild kept with the View: those of the plan and curve from nothing.
+    ASSERT_NE (view->shownFigures, nullptr) << step;
+    EXPECT_TRUE (view->shownFigures->belongTo (*view)) << step;
+    GainwrightProcessor::View fresh;
+    fresh.plan = std::make_shared<const gw::Plan> (plan);
+    fresh.curve = curve;
+    fresh.sampleRate = p.take.sampleRate;
+    fresh.hop = p.take.hop;
+    EXPECT_EQ (windowFiguresDifference (gw::ui::takeFiguresOf (view.get()), gw::ui::measureTakeFiguresOf (&fresh)), "") << step;
 
     ASSERT_EQ (view->levels.size(), p.take.frames.size()) << step;
     size_t i = 0;

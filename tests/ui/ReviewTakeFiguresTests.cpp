@@ -11,6 +11,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -178,4 +182,42 @@ TEST (ReviewTakeFigures, GainsThatChangeRightAtAHopCentreAreReadThere)
     EXPECT_TRUE (sameBits (f.averageRideDb, expected.averageRideDb)) << f.averageRideDb << " against " << expected.averageRideDb;
     EXPECT_TRUE (sameBits (f.largestMoveDb, expected.largestMoveDb));
     EXPECT_TRUE (sameBits (f.largestMoveSeconds, expected.largestMoveSeconds));
+}
+
+TEST (ReviewTakeFigures, FiguresKeptWithAViewAreReadOnlyWhileItHoldsTheirPlanCurveRateAndHop)
+{
+    const auto v = gwtest::ViewBuilder()
+                       .played (100, 150)
+                       .phrase (100, 150)
+                       .segment (100, 120, 3.0f)
+                       .segment (120, 150, -2.0f)
+                       .curve (stepCurve ({ { 100, 120, 3.0f }, { 120, 150, -2.0f } }, hop))
+                       .build();
+    const auto measured = gw::ui::measureTakeFiguresOf (v.get());
+    EXPECT_TRUE (sameBits (gw::ui::keepTakeFiguresOf (*v)->figures.averageRideDb, measured.averageRideDb));
+
+    // Figures no walk of this curve gives show whether the kept ones are read.
+    auto planted = std::make_shared<gw::ui::KeptTakeFigures> (*gw::ui::keepTakeFiguresOf (*v));
+    planted->figures.averageRideDb = 99.0f;
+    auto kept = std::make_shared<GainwrightProcessor::View> (*v);
+    kept->shownFigures = planted;
+    EXPECT_EQ (gw::ui::takeFiguresOf (kept.get()).averageRideDb, 99.0f);
+
+    using Change = std::function<void (GainwrightProcessor::View&)>;
+    const std::vector<std::pair<const char*, Change>> changes {
+        { "another curve", [] (auto& c) { c.curve = stepCurve ({ { 100, 150, 1.0f } }, hop); } },
+        { "no curve", [] (auto& c) { c.curve = nullptr; } },
+        { "another plan", [] (auto& c) { c.plan = std::make_shared<const gw::Plan> (*c.plan); } },
+        { "another rate", [] (auto& c) { c.sampleRate = 44100.0; } },
+        { "another hop", [] (auto& c) { c.hop = hop / 2; } },
+    };
+    for (const auto& [what, change] : changes)
+    {
+        auto copy = std::make_shared<GainwrightProcessor::View> (*kept);
+        change (*copy);
+        const auto f = gw::ui::takeFiguresOf (copy.get());
+        EXPECT_NE (f.averageRideDb, 99.0f) << what;
+        EXPECT_TRUE (sameBits (f.averageRideDb, gw::ui::measureTakeFiguresOf (copy.get()).averageRideDb)) << what;
+        EXPECT_TRUE (sameBits (f.analyzedSeconds, gw::ui::measureTakeFiguresOf (copy.get()).analyzedSeconds)) << what;
+    }
 }

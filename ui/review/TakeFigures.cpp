@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace gw::ui
@@ -59,9 +60,42 @@ bool anyHopUnlocked (const gw::Segment& s, const gw::GainCurve& curve, gw::Curve
             return true;
     return false;
 }
+
+/** Whether two pointers share one owner: a weak pointer's owner outlives its object, so no later
+    plan or curve can take its place. */
+template <typename T>
+bool sameOwner (const std::weak_ptr<const T>& kept, const std::shared_ptr<const T>& held) noexcept
+{
+    return ! kept.owner_before (held) && ! held.owner_before (kept);
+}
 } // namespace
 
+bool KeptTakeFigures::belongTo (const GainwrightProcessor::View& view) const noexcept
+{
+    return view.plan != nullptr && sameOwner (plan, view.plan) && sameOwner (curve, view.curve)
+        && std::memcmp (&sampleRate, &view.sampleRate, sizeof sampleRate) == 0 && hop == view.hop;
+}
+
 TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
+{
+    // The rebuild walks the curve for these beside its own figures: the window need not again.
+    if (view != nullptr && view->shownFigures != nullptr && view->shownFigures->belongTo (*view))
+        return view->shownFigures->figures;
+    return measureTakeFiguresOf (view);
+}
+
+std::shared_ptr<const KeptTakeFigures> keepTakeFiguresOf (const GainwrightProcessor::View& view)
+{
+    auto kept = std::make_shared<KeptTakeFigures>();
+    kept->plan = view.plan;
+    kept->curve = view.curve;
+    kept->sampleRate = view.sampleRate;
+    kept->hop = view.hop;
+    kept->figures = measureTakeFiguresOf (&view);
+    return kept;
+}
+
+TakeFigures measureTakeFiguresOf (const GainwrightProcessor::View* view)
 {
     TakeFigures f;
     if (view == nullptr || view->plan == nullptr || ! (view->sampleRate > 0.0))
@@ -77,12 +111,13 @@ TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
     f.gapCount = plan.played.empty() ? 0 : (std::int32_t) plan.played.size() - 1;
     f.phraseCount = (std::int32_t) plan.phrases.size();
 
-    for (const auto& s : plan.segments)
-        if (s.withheldDb != 0.0f && std::abs (s.appliedDb) < audibleDb)
-            ++f.leftAloneCount;
-
+    const auto leftAlone = [] (const gw::Segment& s) { return s.withheldDb != 0.0f && std::abs (s.appliedDb) < audibleDb; };
     if (view->curve == nullptr)
+    {
+        for (const auto& s : plan.segments)
+            f.leftAloneCount += leftAlone (s) ? 1 : 0;
         return f;
+    }
     const auto& curve = *view->curve;
 
     // Segments come in time order: each reader walks the take once.
@@ -93,6 +128,8 @@ TakeFigures takeFiguresOf (const GainwrightProcessor::View* view)
     std::int64_t bestHop = 0;
     for (const auto& s : plan.segments)
     {
+        // Counted here rather than in a walk of its own: the segments are read from memory once.
+        f.leftAloneCount += leftAlone (s) ? 1 : 0;
         const bool acts = anyHopUnlocked (s, curve, locks, h) && std::abs (s.appliedDb) >= audibleDb;
 
         if (gw::isMove (s))

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace gw::ui
 {
@@ -27,7 +28,29 @@ struct TakeFigures
 
 };
 
+/** The figures of a View's plan and curve as the rebuild worked them out, and what they belong
+    to. Weak pointers: a View copied and given another plan or curve no longer holds these, and
+    no plan or curve is kept alive for them. */
+struct KeptTakeFigures
+{
+    std::weak_ptr<const gw::Plan> plan;
+    std::weak_ptr<const gw::GainCurve> curve;
+    double sampleRate = 0.0;
+    std::int32_t hop = 0;
+    TakeFigures figures;
+
+    /** Whether these are the figures of `view`. */
+    bool belongTo (const GainwrightProcessor::View& view) const noexcept;
+};
+
 /** The figures of `view` (all zero without a View, a plan or a sample rate; without a curve only
-    the length, gaps, phrases and left-alone count). */
+    the length, gaps, phrases and left-alone count): the View's shownFigures where they belong to
+    it, else measureTakeFiguresOf. */
 TakeFigures takeFiguresOf (const GainwrightProcessor::View* view);
+
+/** The figures of `view`, worked out from its plan and curve. */
+TakeFigures measureTakeFiguresOf (const GainwrightProcessor::View* view);
+
+/** measureTakeFiguresOf `view`, with what they belong to: for the View's shownFigures. */
+std::shared_ptr<const KeptTakeFigures> keepTakeFiguresOf (const GainwrightProcessor::View& view);
 } // namespace gw::ui
