@@ -127,16 +127,9 @@ export GW_UPDATE_SITE_ROOT="http://127.0.0.1:9"
 export GW_UPDATE_DOMAIN="127.0.0.1"
 
 if [ "$release_built" -eq 1 ]; then
-    # The checks that click size chips in a real host's window get a second try: a click right
-    # after the window took its previous size is now and then lost (about one run in fifteen of
-    # the jalv check), and one such run must not hide the rest of the suite's result.
-    HOST_SIZE_CHECKS='^lv2host\.(jalv-window-sizes|ardour-window-edits)$'
-    run_test_stage "tests (Release)" "$ROOT/build" -E "$HOST_SIZE_CHECKS" || true
-    run_test_stage "tests (Release, host window sizes, up to two tries)" "$ROOT/build" \
-        -R "$HOST_SIZE_CHECKS" --repeat until-pass:2 || true
+    run_test_stage "tests (Release)" "$ROOT/build" || true
 else
     not_run "tests (Release)" "the build failed"
-    not_run "tests (Release, host window sizes, up to two tries)" "the build failed"
 fi
 
 # ---- the sanitizer builds ------------------------------------------------------------------

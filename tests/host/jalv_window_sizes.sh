@@ -60,15 +60,15 @@ chip() { # percent
 expect_size() { # percent
     expect_dims $(( 1120 * $1 / 100 )) $(( 700 * $1 / 100 )) "one click on $1 %"
 }
-expect_dims() { # width height what [slack in pixels]
+expect_dims() { # width height what
     # Held for half a second: a size the host does not allow is put back by it after a moment.
-    # A grip drag gets a slack of one of its steps: xdotool's last motion may arrive while the
-    # window still takes the step before, and the grip follows the pointer to the pixel.
-    local w="$1" h="$2" slack="${4:-0}" got top_got held=0
+    # Exact for a grip drag too: its last motion and its release reach the window (a click or a
+    # release left in the X connection's queue used to be lost, leaving the drag a step short).
+    local w="$1" h="$2" got top_got held=0
     for _ in $(seq 1 60); do
         got="$(size_of "$plugin")"; top_got="$(size_of "$top")"
         local tw="${top_got%x*}" th="${top_got#*x}" gw="${got%x*}" gh="${got#*x}"
-        if [ $(( gw > w ? gw - w : w - gw )) -le "$slack" ] && [ $(( gh > h ? gh - h : h - gh )) -le "$slack" ] \
+        if [ "$gw" -eq "$w" ] && [ "$gh" -eq "$h" ] \
             && [ "$tw" -eq $(( gw + margin_w )) ] && [ "$th" -eq $(( gh + margin_h )) ]; then
             held=$(( held + 1 )); [ "$held" -ge 5 ] && return 0
         else
@@ -101,10 +101,10 @@ grip_drag() { # distance (negative: smaller)
     sleep 0.2; xdotool mouseup 1; sleep 0.4
 }
 grip_drag -280
-expect_dims 1400 875 "a grip drag 280 px smaller from 150 %" 30
+expect_dims 1400 875 "a grip drag 280 px smaller from 150 %"
 echo "grip smaller: plug-in $(size_of "$plugin"), jalv $(size_of "$top")"
 grip_drag 175
-expect_dims 1680 1050 "a grip drag 175 px larger from 125 %" 30
+expect_dims 1680 1050 "a grip drag 175 px larger from 125 %"
 echo "grip larger: plug-in $(size_of "$plugin"), jalv $(size_of "$top")"
 if grep -q "natural size must be >= min size" "$work/jalv.log"; then
     fail "jalv logged a size conflict: $(grep -m1 'natural size' "$work/jalv.log")"
