@@ -145,6 +145,36 @@ TEST (MapTakeLayers, TimeTicksEveryTwoSecondsOverTwentySeconds)
     EXPECT_FALSE (drewText (glyphs, "0:01.0", 12.0f, false));
 }
 
+TEST (MapTakeLayers, TimeLabelsOfAWholeLongTakeKeepTheirRoom)
+{
+    // A 30-minute take fitted to the map: every minute a label would put thirty 60 px boxes into
+    // the ruler, one on top of the other.
+    LayerRig rig;
+    ViewBuilder b;
+    b.levels (0, 180000, -20.0f);
+    rig.map->viewStart = 0.0;
+    rig.map->viewEnd = 180000.0;
+    const auto glyphs = paintRecorded (rig, b);
+    EXPECT_FALSE (drewText (glyphs, "1:00.0", 12.0f, false));
+    std::vector<float> xs;
+    for (int minute = 5; minute < 30; minute += 5)
+    {
+        const auto* label = lookTest::findText (glyphs, timeText (60.0 * minute), 12.0f, false);
+        ASSERT_NE (label, nullptr) << minute;
+        xs.push_back (label->x);
+    }
+    for (size_t i = 1; i < xs.size(); ++i)
+        EXPECT_GE (xs[i] - xs[i - 1], 60.0f) << "labels " << i - 1 << " and " << i << " overlap";
+
+    // For a person to look at, beside the test binary.
+    const auto file = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("map-long-take.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    juce::PNGImageFormat png;
+    EXPECT_TRUE (png.writeImageToStream (rig.paintOnce(), out));
+}
+
 TEST (MapTakeLayers, HoverOverSilenceNearTheRightEdge)
 {
     LayerRig rig;

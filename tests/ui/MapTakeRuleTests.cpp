@@ -126,11 +126,15 @@ TEST (MapTakeRules, TimeTickStepGivesFewerThanTwelveTicks)
     {
         double seconds, step;
     };
-    for (const auto& c : { Case { 20.0, 2.0 }, Case { 300.0, 30.0 }, Case { 1000.0, 60.0 }, Case { 2.9, 0.25 },
-                           Case { 3.0, 0.5 }, Case { 11.9, 1.0 }, Case { 100.0, 10.0 }, Case { 170.0, 15.0 } })
+    for (const auto& c : { Case { 20.0, 2.0 }, Case { 300.0, 30.0 }, Case { 700.0, 60.0 }, Case { 2.9, 0.25 },
+                           Case { 3.0, 0.5 }, Case { 11.9, 1.0 }, Case { 100.0, 10.0 }, Case { 170.0, 15.0 },
+                           Case { 1000.0, 120.0 }, Case { 1794.3, 300.0 }, Case { 10800.0, 1800.0 },
+                           Case { 80000.0, 7200.0 }, Case { 86400.0, 14400.0 } })
         EXPECT_DOUBLE_EQ (timeTickStep (c.seconds), c.step) << c.seconds;
 
-    for (double s = 0.1; s < 359.0; s *= 1.07) // every step but the last keeps the count under 12
+    // Whatever the take's length, the labels keep their room: a 30-minute or 3-hour take fitted
+    // to the map once put a label every minute, one on top of the other.
+    for (double s = 0.1; s < 1.0e9; s *= 1.07)
         EXPECT_LT (s / timeTickStep (s), 12.0) << s;
 }
 

@@ -74,10 +74,15 @@ juce::String gainGridLabel (float g)
 
 double timeTickStep (double visibleSeconds) noexcept
 {
-    for (const double step : { 0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0 })
+    // Past a minute the steps go on growing: a whole live set or podcast fitted to the map at one
+    // minute a tick would put 30 to 180 labels 60 px wide on top of each other.
+    for (const double step : { 0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 300.0, 600.0, 900.0, 1800.0 })
         if (visibleSeconds / step < 12.0)
             return step;
-    return 60.0;
+    double step = 3600.0;
+    for (int doublings = 0; doublings < 48 && ! (visibleSeconds / step < 12.0); ++doublings)
+        step *= 2.0;
+    return step;
 }
 
 juce::String silenceLabel (float silenceDb) { return "Silence " + juce::String (juce::roundToInt (silenceDb)) + " dB"; }
