@@ -37,12 +37,11 @@ public:
 
     ~XPointer()
     {
+        // The libraries stay loaded: unloading them would leave what they keep for the process
+        // (the test extension's record of the display among it) reachable from nowhere, which the
+        // leak checker of the sanitizer builds then reports as leaked.
         if (display != nullptr)
             closeDisplay (display);
-        if (xtst != nullptr)
-            dlclose (xtst);
-        if (x11 != nullptr)
-            dlclose (x11);
     }
 
     bool available() const { return display != nullptr; }
