@@ -31,20 +31,11 @@ done
 session_name=ardour
 log_skip=call-slot
 source "$(dirname "${BASH_SOURCE[0]}")/jack_session.sh"
-export LV2_PATH="$work/lv2" VST3_PATH="$work/home/.vst3"
+source "$(dirname "${BASH_SOURCE[0]}")/ardour_bundles.sh"
 # JUCE in the plug-ins opens the X display ":0.0" when DISPLAY is unset; a display nobody serves
 # keeps them off any X server that happens to run here (and off its going away mid-test).
 export DISPLAY=":$((7000 + $$ % 1000))"
-export GW_WORK="$work" GW_URI="https://fernwick.audio/plugins/gainwright"
-mkdir -p "$HOME/.vst3" "$LV2_PATH"
-cp -r "$lv2" "$LV2_PATH/"
-cp -r "$vst3" "$HOME/.vst3/"
-
-# Ardour finds VST3s through its scanner's cache, which it takes as current only when it is newer
-# than the bundle by its file times (a copy and a scan within one second would not be).
-find "$HOME/.vst3" -exec touch -d '1 hour ago' {} +
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/$(basename "$vst3")" >"$work/scan.log" 2>&1 \
-    || fail "Ardour's VST3 scanner refused the bundle"
+install_bundles_for_ardour "$lv2" "$vst3"
 # A headless session takes a VST3 from the scanner's cache only when Ardour discovers plug-ins
 # on start; otherwise it lists the bundle as new and never loads it.
 mkdir -p "$XDG_CONFIG_HOME/ardour7"
@@ -57,9 +48,7 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
   </Config>
 </Ardour>
 CONFIG
-GW_VST3_ID="$(grep -ho 'uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | head -1 | cut -d'"' -f2)"
-[ -n "$GW_VST3_ID" ] || fail "no VST3 in Ardour's scanner cache"
-export GW_VST3_ID
+export_scanned_vst3_id
 
 "$py" "$take_script" "$work/take.wav" >/dev/null
 "$host" ride "$work/take.wav" "$work/ridden.wav" --state-out "$work/project.state" --speed 0 >"$work/ride.log" 2>&1 \

@@ -25,20 +25,13 @@ done
 session_name=ardour-params
 log_skip=call-slot
 source "$(dirname "${BASH_SOURCE[0]}")/jack_session.sh"
-export LV2_PATH="$work/lv2" VST3_PATH="$work/home/.vst3"
+source "$(dirname "${BASH_SOURCE[0]}")/ardour_bundles.sh"
 # JUCE in the plug-ins opens the X display ":0.0" when DISPLAY is unset; a display nobody serves
 # keeps them off any X server that happens to run here.
 export DISPLAY=":$((7000 + $$ % 1000))"
-export GW_WORK="$work" GW_URI="https://fernwick.audio/plugins/gainwright"
-mkdir -p "$HOME/.vst3" "$LV2_PATH"
-cp -r "$lv2" "$LV2_PATH/"
-cp -r "$vst3" "$HOME/.vst3/"
-
-# Ardour takes its VST3 scanner's cache as current only when it is newer than the bundle, and a
-# headless session loads a VST3 from that cache only when Ardour discovers plug-ins on start.
-find "$HOME/.vst3" -exec touch -d '1 hour ago' {} +
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/$(basename "$vst3")" >"$work/scan.log" 2>&1 \
-    || fail "Ardour's VST3 scanner refused the bundle"
+install_bundles_for_ardour "$lv2" "$vst3"
+# A headless session loads a VST3 from the scanner's cache only when Ardour discovers plug-ins
+# on start.
 mkdir -p "$XDG_CONFIG_HOME/ardour7"
 cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
 <?xml version="1.0" encoding="UTF-8"?>
@@ -49,9 +42,7 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
   </Config>
 </Ardour>
 CONFIG
-GW_VST3_ID="$(grep -ho 'uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | head -1 | cut -d'"' -f2)"
-[ -n "$GW_VST3_ID" ] || fail "no VST3 in Ardour's scanner cache"
-export GW_VST3_ID
+export_scanned_vst3_id
 
 ardour_lua() { # mode, log
     GW_MODE="$1" timeout 240 ardour7-lua -X "$here/params.lua" >"$work/$2" 2>&1

@@ -34,19 +34,12 @@ done
 session_name=ardourwin
 log_skip='ALSA lib\|^$'
 source "$here/jack_session.sh"
-export LV2_PATH="$work/lv2" VST3_PATH="$work/home/.vst3"
-export GW_WORK="$work" GW_URI="https://fernwick.audio/plugins/gainwright"
+source "$here/ardour_bundles.sh"
 export NO_AT_BRIDGE=1 GTK_A11Y=none
-mkdir -p "$HOME/.vst3" "$LV2_PATH"
-cp -r "$lv2" "$LV2_PATH/"
-cp -r "$vst3" "$HOME/.vst3/"
+install_bundles_for_ardour "$lv2" "$vst3"
 # The windows should show the project, not the tour over it.
 printf '{"tourOff": true}\r\n' > "$GW_SETTINGS_FILE"
 
-# Ardour takes its VST3 scanner's cache as current only when it is newer than the bundle.
-find "$HOME/.vst3" -exec touch -d '1 hour ago' {} +
-LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$HOME/.vst3/$(basename "$vst3")" >"$work/scan.log" 2>&1 \
-    || fail "Ardour's VST3 scanner refused the bundle"
 # Ardour's first start asks nothing (the .a7 marker) and connects to the running JACK server by
 # itself (an active JACK engine state and try-autostart-engine).
 mkdir -p "$XDG_CONFIG_HOME/ardour7"
@@ -73,9 +66,7 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
   </Extra>
 </Ardour>
 CONFIG
-GW_VST3_ID="$(grep -ho 'uid="[0-9A-F]*"' "$HOME"/.cache/ardour7/vst/*.v3i | head -1 | cut -d'"' -f2)"
-[ -n "$GW_VST3_ID" ] || fail "no VST3 in Ardour's scanner cache"
-export GW_VST3_ID
+export_scanned_vst3_id
 
 # 1. The session, its analysed project and its open windows.
 "$py" "$take_script" "$work/take.wav" >/dev/null
