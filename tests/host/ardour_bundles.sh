@@ -22,3 +22,19 @@ export_scanned_vst3_id() {
     [ -n "$GW_VST3_ID" ] || fail "no VST3 in Ardour's scanner cache"
     export GW_VST3_ID
 }
+
+# write_ardour_config [MORE-OPTIONS [MORE-SECTIONS]]: Ardour's configuration in the temporary
+# XDG_CONFIG_HOME. It uses VST3s and discovers plug-ins on start: a session takes a VST3 from the
+# scanner's cache only then, otherwise it lists the bundle as new and never loads it. The
+# arguments are more <Option> lines and more sections of the <Ardour> element.
+write_ardour_config() {
+    mkdir -p "$XDG_CONFIG_HOME/ardour7"
+    {
+        printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<Ardour>' '  <Config>' \
+            '    <Option name="discover-plugins-on-start" value="1"/>' '    <Option name="use-vst3" value="1"/>'
+        [ -z "${1:-}" ] || printf '%s\n' "$1"
+        printf '%s\n' '  </Config>'
+        [ -z "${2:-}" ] || printf '%s\n' "$2"
+        printf '%s\n' '</Ardour>'
+    } >"$XDG_CONFIG_HOME/ardour7/config"
+}

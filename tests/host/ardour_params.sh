@@ -30,18 +30,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/ardour_bundles.sh"
 # keeps them off any X server that happens to run here.
 export DISPLAY=":$((7000 + $$ % 1000))"
 install_bundles_for_ardour "$lv2" "$vst3"
-# A headless session loads a VST3 from the scanner's cache only when Ardour discovers plug-ins
-# on start.
-mkdir -p "$XDG_CONFIG_HOME/ardour7"
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="discover-plugins-on-start" value="1"/>
-    <Option name="use-vst3" value="1"/>
-  </Config>
-</Ardour>
-CONFIG
+write_ardour_config
 export_scanned_vst3_id
 
 ardour_lua() { # mode, log

@@ -42,16 +42,7 @@ printf '{"tourOff": true}\r\n' > "$GW_SETTINGS_FILE"
 
 # Ardour's first start asks nothing (the .a7 marker) and connects to the running JACK server by
 # itself (an active JACK engine state and try-autostart-engine).
-mkdir -p "$XDG_CONFIG_HOME/ardour7"
-touch "$XDG_CONFIG_HOME/ardour7/.a7"
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="discover-plugins-on-start" value="1"/>
-    <Option name="use-vst3" value="1"/>
-    <Option name="try-autostart-engine" value="1"/>
-  </Config>
+write_ardour_config '    <Option name="try-autostart-engine" value="1"/>' "$(cat <<'EXTRA'
   <Extra>
     <AudioMIDISetup>
       <EngineStates>
@@ -64,8 +55,9 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<'CONFIG'
       </EngineStates>
     </AudioMIDISetup>
   </Extra>
-</Ardour>
-CONFIG
+EXTRA
+)"
+touch "$XDG_CONFIG_HOME/ardour7/.a7"
 export_scanned_vst3_id
 
 # 1. The session, its analysed project and its open windows.
