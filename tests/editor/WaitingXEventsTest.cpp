@@ -45,13 +45,8 @@ struct WaitingXEvents : ::testing::Test
 
     void SetUp() override
     {
-        const char* display = std::getenv ("DISPLAY");
-        if (display == nullptr || *display == 0)
-            GTEST_SKIP() << "no display: run through scripts/with-xvfb.sh";
-        lock = std::make_unique<gwtest::PointerLock> (display);
-        pointer = std::make_unique<gwtest::XPointer>();
-        if (! pointer->available())
-            GTEST_SKIP() << "the X test extension (libXtst) is not available";
+        if (const auto why = gwtest::openRealPointer (lock, pointer); ! why.empty())
+            GTEST_SKIP() << why;
 
         window.setOpaque (true);
         window.setBounds (60, 60, 240, 140);

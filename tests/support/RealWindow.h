@@ -8,7 +8,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
+#include <memory>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -119,4 +122,17 @@ private:
     int fd = -1;
 };
 
+/** Takes the pointer's lock and opens the pointer for a real-window test. Returns why such a test
+    cannot run here (no display, no X test extension), or nothing when it can. */
+inline std::string openRealPointer (std::unique_ptr<PointerLock>& lock, std::unique_ptr<XPointer>& pointer)
+{
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        return "no display: run through scripts/with-xvfb.sh";
+    lock = std::make_unique<PointerLock> (display);
+    pointer = std::make_unique<XPointer>();
+    if (! pointer->available())
+        return "the X test extension (libXtst) is not available";
+    return {};
+}
 } // namespace gwtest

@@ -32,13 +32,8 @@ struct RealWindow : ::testing::Test
 
     void SetUp() override
     {
-        const char* display = std::getenv ("DISPLAY");
-        if (display == nullptr || *display == 0)
-            GTEST_SKIP() << "no display: run through scripts/with-xvfb.sh";
-        lock = std::make_unique<PointerLock> (display);
-        pointer = std::make_unique<XPointer>();
-        if (! pointer->available())
-            GTEST_SKIP() << "the X test extension (libXtst) is not available";
+        if (const auto why = gwtest::openRealPointer (lock, pointer); ! why.empty())
+            GTEST_SKIP() << why;
 
         window.paintCallback = [this] (juce::Graphics& g) { g.fillAll (look.theme.colour (0)); };
         window.setOpaque (true);
