@@ -140,7 +140,10 @@ void GainwrightProcessor::prepareToPlay (double sampleRate, int)
     setLatencySamples (0);
 
     if (oldRate != sampleRate)
+    {
         rebuildPending.store (true);
+        captureAtAnotherRate();
+    }
     if (rebuildPending.load())
         rebuildNow();
     applyOutputAndAB();
