@@ -120,13 +120,13 @@ void GainwrightProcessor::captureAtAnotherRate()
     if (! listening)
         return;
     // The hops from here on would be of another length and lie on another rate's timeline, in a
-    // take labelled with the rate the capture was armed at. A capture that has heard nothing yet
-    // is armed again at the new rate; one that has finishes with what it heard at the old one.
-    if (! heard)
-    {
-        engine.captureFlag.exchange (0);
-        listening = false;
-    }
+    // take labelled with the rate the capture was armed at. A capture that has heard audio takes
+    // no more and finishes with what it heard once the host stops; one that has heard nothing
+    // yet is armed again at the new rate.
+    engine.captureFlag.exchange (0);
+    if (heard)
+        return;
+    listening = false;
     pressAnalyze();
 }
 

@@ -177,7 +177,7 @@ public:
     // ---- listening state machine (Listening.cpp) ----------------------------------------
     void pressAnalyze();
     /** After the host rate changed (prepareToPlay): a capture armed at the old rate is armed
-        again at the new one, and one that heard audio finishes with it. */
+        again at the new one, and one that heard audio takes no more of it. */
     void captureAtAnotherRate();
     void drainAnalysisFrames();
     void messageThreadTick();

@@ -600,7 +600,7 @@ TEST (ListeningTick, StoppedTicksAreNotForgottenWhileTheHostRollsWithoutFrames)
     EXPECT_FALSE (p.listening) << "the third stopped tick finishes";
 }
 
-TEST (ListeningRate, AHostRateChangeFinishesACaptureThatHeardAudioWithWhatItHeard)
+TEST (ListeningRate, ACaptureThatHeardAudioTakesNoHopAfterTheHostRateChanged)
 {
     Rig rig;
     auto& p = *rig.proc;
@@ -609,13 +609,13 @@ TEST (ListeningRate, AHostRateChangeFinishesACaptureThatHeardAudioWithWhatItHear
     ASSERT_FALSE (heard.frames.empty());
 
     p.prepareToPlay (44100.0, Rig::blockSize);
-    EXPECT_FALSE (p.listening);
-    EXPECT_EQ (p.getStatusText(), "Re-analyze needed - sample rate changed");
 
     // Hops at the new rate are of another length: none of them may join the 48 kHz take.
     rig.rate = 44100.0;
     hearOneSecond (rig);
-    rig.ticksUntilFinished();
+    EXPECT_TRUE (p.listening) << "it finishes when the host stops";
+    ASSERT_GT (rig.ticksUntilFinished(), 0);
+    EXPECT_EQ (p.getStatusText(), "Re-analyze needed - sample rate changed");
     EXPECT_EQ (p.take.sampleRate, 48000.0);
     EXPECT_EQ (p.take.hop, 480);
     EXPECT_EQ (p.take.frames.size(), heard.frames.size());
