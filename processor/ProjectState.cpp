@@ -572,8 +572,8 @@ void GainwrightProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // While a capture replaces the take, the project is still the earlier take with the edits
     // made on it: the capture's part-take, planned with decisions keyed to the earlier plan's
-    // moves, is no project to come back to. The capture joins the project once it is done.
-    const auto& savedTake = listening && ! newTake ? earlierTake : take;
+    // moves, is no project to come back to.
+    const auto& savedTake = projectTake();
     auto* analysis = root.createNewChildElement ("Analysis");
     analysis->setAttribute ("sr", savedTake.sampleRate);
     analysis->setAttribute ("hop", (int) savedTake.hop);
