@@ -7,6 +7,7 @@
 // gain ramp, the simplest gain plug-in there is.
 
 #include "BenchSupport.h"
+#include "engine/Biquad.h"
 #include "processor/PluginProcessor.h"
 #include "tests/support/FakePlayHead.h"
 #include "tests/support/RideStates.h"
@@ -193,6 +194,36 @@ void BM_RideGainOnly (benchmark::State& state)
     report (state, processNs, copyNs);
 }
 
+// What every hop measurement costs at the least: one measuring section per channel and nothing
+// else, each sample's state waiting on the previous sample's four rounded operations (multiply,
+// subtract, add, add) in the order the frames are defined by. The two channels run side by side;
+// capturing and riding run six such sections a channel, so neither can come in under this ratio.
+void BM_CaptureSectionFloor (benchmark::State& state)
+{
+    Rig rig;
+    const double copyNs = copyNsPerSample (rig);
+    const double smoothedNs = smoothedValueNsPerSample (rig);
+    gw::Biquad left, right;
+    left.setHighPass (40.0, rate);
+    right.setHighPass (40.0, rate);
+    const float* l = rig.input.getReadPointer (0);
+    const float* r = rig.input.getReadPointer (1);
+    double processNs = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        gw::Biquad a = left, b = right; // in registers for the block, as the capture keeps them
+        double sum = 0.0;
+        for (int i = 0; i < blockSize; ++i)
+            sum += a.process ((double) l[i]) + b.process ((double) r[i]);
+        left = a;
+        right = b;
+        benchmark::DoNotOptimize (sum);
+        processNs += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+    }
+    report (state, processNs, copyNs, smoothedNs);
+}
+
 // The simplest gain plug-in: a JUCE SmoothedValue multiplicative ramp applied to the block, always
 // on its way to a new target (a gain change every block, ramping over 50 ms), beside a plain copy.
 void BM_SmoothedValueRamp (benchmark::State& state)
@@ -232,6 +263,7 @@ void BM_PlainCopy (benchmark::State& state)
 BENCHMARK (BM_PlainCopy);
 BENCHMARK (BM_SmoothedValueRamp);
 BENCHMARK (BM_RideGainOnly);
+BENCHMARK (BM_CaptureSectionFloor);
 BENCHMARK (BM_ProcessBlockIdle);
 BENCHMARK (BM_ProcessBlockCapturing);
 BENCHMARK (BM_ProcessBlockCapturingMono);

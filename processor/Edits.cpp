@@ -112,7 +112,9 @@ void GainwrightProcessor::endEdit()
 void GainwrightProcessor::undo()
 {
     FairLock::Scoped lock (editLock);
-    if (undoStack.empty() || listening)
+    // While a drag runs (a key pressed with the mouse still held) the step on top is the drag's
+    // own: taken now, the rest of the drag would have no undo step at all.
+    if (undoStack.empty() || listening || dragging)
         return;
 
     stepBetween (*this, undoStack, redoStack);
@@ -121,7 +123,7 @@ void GainwrightProcessor::undo()
 void GainwrightProcessor::redo()
 {
     FairLock::Scoped lock (editLock);
-    if (redoStack.empty() || listening)
+    if (redoStack.empty() || listening || dragging)
         return;
 
     // Only redo's own steps come back, so the undo stack needs no limit here.

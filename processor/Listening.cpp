@@ -114,6 +114,22 @@ void GainwrightProcessor::pressAnalyze()
     rebuildNow();
 }
 
+void GainwrightProcessor::captureAtAnotherRate()
+{
+    const FairLock::Scoped lock (editLock);
+    if (! listening)
+        return;
+    // The hops from here on would be of another length and lie on another rate's timeline, in a
+    // take labelled with the rate the capture was armed at. A capture that has heard audio takes
+    // no more and finishes with what it heard once the host stops; one that has heard nothing
+    // yet is armed again at the new rate.
+    engine.captureFlag.exchange (0);
+    if (heard)
+        return;
+    listening = false;
+    pressAnalyze();
+}
+
 void GainwrightProcessor::drainAnalysisFrames()
 {
     const FairLock::Scoped lock (editLock);

@@ -176,6 +176,9 @@ public:
 
     // ---- listening state machine (Listening.cpp) ----------------------------------------
     void pressAnalyze();
+    /** After the host rate changed (prepareToPlay): a capture armed at the old rate is armed
+        again at the new one, and one that heard audio takes no more of it. */
+    void captureAtAnotherRate();
     void drainAnalysisFrames();
     void messageThreadTick();
     juce::String getStatusText();

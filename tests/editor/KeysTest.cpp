@@ -159,6 +159,43 @@ TEST_F (Keys, UndoAndRedoWorkInEveryState)
     EXPECT_FALSE (press (key ('z')));
 }
 
+TEST_F (Keys, UndoAndRedoWaitForTheEndOfAnAmountDrag)
+{
+    // The keys reach the window while the mouse still holds the Amount slider. Undone there, the
+    // drag's one undo step (the state before it) would be gone and the rest of the drag would
+    // have none: its result could no longer be undone, and Redo would put back a value from the
+    // middle of the drag over it.
+    analyseAndPoll();
+    const auto move = firstMove();
+    selectMove (move);
+    e->timerCallback();
+    const auto edits = [this] {
+        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        return p.edits;
+    };
+    const auto amountOf = [&edits, move] {
+        const auto now = edits();
+        const auto it = now.amounts.find (move);
+        return it == now.amounts.end() ? -1.0f : it->second;
+    };
+    const auto before = edits();
+
+    e->amountSlider.onDragStart();
+    e->amountChanged (60.0, true);
+    EXPECT_TRUE (press (key ('z', command)));
+    EXPECT_FLOAT_EQ (amountOf(), 0.6f) << "the drag goes on where it was";
+    e->amountChanged (30.0, true);
+    e->amountSlider.onDragEnd();
+    const auto dragged = edits();
+    EXPECT_FLOAT_EQ (amountOf(), 0.3f);
+    EXPECT_EQ (undoSteps(), 1) << "the whole drag is one step";
+
+    EXPECT_TRUE (press (key ('z', command)));
+    EXPECT_TRUE (edits() == before) << "Undo takes back the whole drag";
+    EXPECT_TRUE (press (key ('Z', shiftCommand)));
+    EXPECT_TRUE (edits() == dragged) << "Redo brings back where the drag ended";
+}
+
 TEST_F (Keys, ClicksOutsideThePopupsCloseThem)
 {
     e->moreButton.onClick();

@@ -304,6 +304,31 @@ TEST_F (Panels, AimOnButNotMeasuredKeepsTheKnobsOwnText)
     EXPECT_TRUE (drewText (glyphsOf (e->knobCards[5]), "Aim pad", 12.0f, true));
 }
 
+TEST_F (Panels, AimTabAndVuPageDrawTheirLongestTextsWhole)
+{
+    // Boxes sized for a narrower typeface than the platform's: the longest texts of the Aim tab
+    // and of the VU page's second line are squeezed to fit rather than cut off.
+    const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92")), dot (juce::CharPointer_UTF8 ("\xc2\xb7"));
+    p.setAimMode (1);
+    e->showVu (true);
+    e->timerCallback();
+    EXPECT_TRUE (drewText (glyphsOf (e->movePanel), "Aim sets Output after Analyze", 12.0f, false));
+    EXPECT_TRUE (drewText (glyphsOf (e->movePanel), "Analyze first: Aim sets Output from the whole take", 12.0f, false))
+        << "before any take";
+
+    // Measured 4.4 dB under the target with the peaks holding it back.
+    analyseAndPoll();
+    const float level = p.loadView()->levelDb;
+    p.aimValid.store (true);
+    p.aimTrimDb.store (-18.0f - 4.4f - level);
+    p.aimPeakLimited.store (true);
+    EXPECT_TRUE (drewText (glyphsOf (e->knobCards[5]), "Aim " + minus + "18 " + dot + " 4.4 low", 12.0f, true));
+    e->showVu (true);
+    e->timerCallback();
+    EXPECT_TRUE (drewText (glyphsOf (e->movePanel), "Avg out " + minus + "22.4 dBFS " + dot + " 4.4 dB under (peaks limit it)",
+                          12.0f, true));
+}
+
 TEST_F (Panels, AimButtonsAndTabDriveTheMode)
 {
     e->aimButtons[2].onClick();

@@ -128,3 +128,59 @@ TEST_F (ClosingTheWindow, DuringADragOfEverySliderEndsTheDragCleanly)
     }
 }
 } // namespace
+
+namespace
+{
+/** The open value box of `s`, or nullptr. */
+juce::TextEditor* valueBoxOf (juce::Slider& s)
+{
+    for (auto* child : s.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getCurrentTextEditor();
+    return nullptr;
+}
+
+TEST_F (ClosingTheWindow, WithAValueTypedButNotYetEnteredKeepsTheValue)
+{
+    // A host closes the window while a value box still holds what the user typed: the value is
+    // taken as a click anywhere else in the window would take it, not dropped with the window.
+    struct Case
+    {
+        size_t slider; // into sliderCases
+        const char* typed;
+        std::function<float (popupTest::Rig&)> held;
+        float expected;
+    };
+    const auto amountOfFirstMove = [] (popupTest::Rig& r) {
+        GainwrightProcessor::FairLock::Scoped hold (r.p.editLock);
+        const auto it = r.p.edits.amounts.find (r.firstMove());
+        return it == r.p.edits.amounts.end() ? -1.0f : it->second;
+    };
+    const auto chorusLift = [] (popupTest::Rig& r) {
+        GainwrightProcessor::FairLock::Scoped hold (r.p.editLock);
+        return r.p.edits.chorusLiftDb;
+    };
+    const Case cases[] = {
+        { 0, "30", [] (popupTest::Rig& r) { return r.value (ids::ride); }, 30.0f },
+        { 6, "-3", [] (popupTest::Rig& r) { return r.value (ids::output); }, -3.0f },
+        { 7, "40", amountOfFirstMove, 0.4f },
+        { 8, "2.5", chorusLift, 2.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (sliderCases[c.slider].name);
+        if (e == nullptr)
+            e = editorTest::open (p);
+        ASSERT_NE (e, nullptr);
+        auto& slider = sliderCases[c.slider].prepare (*this);
+        slider.showTextBox();
+        auto* box = valueBoxOf (slider);
+        ASSERT_NE (box, nullptr);
+        box->setText (c.typed, true);
+
+        e.reset();
+        EXPECT_FLOAT_EQ (c.held (*this), c.expected);
+        gwtest::runMessages (20);
+    }
+}
+} // namespace

@@ -599,3 +599,44 @@ TEST (ListeningTick, StoppedTicksAreNotForgottenWhileTheHostRollsWithoutFrames)
     rig.tick();
     EXPECT_FALSE (p.listening) << "the third stopped tick finishes";
 }
+
+TEST (ListeningRate, ACaptureThatHeardAudioTakesNoHopAfterTheHostRateChanged)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    armAndHearOneSecond (rig);
+    const auto heard = p.take;
+    ASSERT_FALSE (heard.frames.empty());
+
+    p.prepareToPlay (44100.0, Rig::blockSize);
+
+    // Hops at the new rate are of another length: none of them may join the 48 kHz take.
+    rig.rate = 44100.0;
+    hearOneSecond (rig);
+    EXPECT_TRUE (p.listening) << "it finishes when the host stops";
+    ASSERT_GT (rig.ticksUntilFinished(), 0);
+    EXPECT_EQ (p.getStatusText(), "Re-analyze needed - sample rate changed");
+    EXPECT_EQ (p.take.sampleRate, 48000.0);
+    EXPECT_EQ (p.take.hop, 480);
+    EXPECT_EQ (p.take.frames.size(), heard.frames.size());
+    EXPECT_EQ (p.take.frames.rbegin()->first, heard.frames.rbegin()->first);
+}
+
+TEST (ListeningRate, ACaptureArmedBeforeTheHostRateChangesCapturesAtTheNewRate)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    p.pressAnalyze();
+    p.prepareToPlay (44100.0, Rig::blockSize);
+    EXPECT_TRUE (p.listening);
+    EXPECT_EQ (statusOf (rig), 1);
+
+    rig.rate = 44100.0;
+    rig.head.position = 0;
+    hearOneSecond (rig);
+    hearOneSecond (rig);
+    ASSERT_GT (rig.ticksUntilFinished(), 0);
+    EXPECT_EQ (p.take.sampleRate, 44100.0);
+    EXPECT_EQ (p.take.hop, 441);
+    EXPECT_EQ (p.getStatusText(), "Riding");
+}

@@ -64,6 +64,7 @@ GainwrightEditor::~GainwrightEditor()
     if (auto* top = strayKeys.listenedTo.getComponent())
         top->removeKeyListener (&strayKeys);
     endDragsUnderWay();
+    commitOpenValueBoxes();
     clearMemberHandlers();
 
     // A blind test and an audition belong to the window: the processor goes on riding as before.

@@ -445,6 +445,8 @@ private:
     /** Closing the window (WindowTeardown.cpp): every slider drag under way ends as a release
         would end it, then no handler of a member can run while the members die. */
     void endDragsUnderWay();
+    /** What a value box still open holds is taken, as a click elsewhere would take it. */
+    void commitOpenValueBoxes();
     void clearMemberHandlers();
 
     void wireReviewControls();

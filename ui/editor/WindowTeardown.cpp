@@ -3,7 +3,9 @@
 // its destructor: by then the controls declared after it are gone, so a handler that reaches
 // them (the Amount slider's refreshes the whole move panel) runs on freed memory. Every drag
 // under way is therefore ended while the whole window still stands, and every handler a
-// member's destructor could fire is cleared before any member dies.
+// member's destructor could fire is cleared before any member dies. A value box still open
+// holds what the user typed: it is taken as a click elsewhere in the window would take it, also
+// while the window still stands.
 
 #include "ui/editor/PluginEditor.h"
 
@@ -66,6 +68,17 @@ void GainwrightEditor::endDragsUnderWay()
     for (auto* slider : sliders)
         if (slider->getThumbBeingDragged() >= 0)
             slider->mouseUp (releaseOn (*slider));
+}
+
+void GainwrightEditor::commitOpenValueBoxes()
+{
+    std::vector<juce::Slider*> sliders;
+    forEachDescendant (*this, [&sliders] (juce::Component& c) {
+        if (auto* slider = dynamic_cast<juce::Slider*> (&c))
+            sliders.push_back (slider);
+    });
+    for (auto* slider : sliders)
+        slider->hideTextBox (false);
 }
 
 void GainwrightEditor::clearMemberHandlers()

@@ -106,8 +106,10 @@ void GainwrightEditor::paintAimTab (juce::Graphics& g, juce::Rectangle<float> r,
 
     const auto tabText = aimTabText();
     const int colour = mode == 0 ? 12 : tabText.endsWith (juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x93"))) ? 21 : 24;
-    text (g, tabText, { r.getX() + 28.0f, r.getY(), std::max (0.0f, r.getWidth() - 42.0f), r.getHeight() }, 12.0f,
-          theme.colour (colour), juce::Justification::centredLeft, true);
+    // A distance from the target ("Aim −18 · 2.4 low") is wider than the box in the platform's
+    // typeface: squeezed, not cut off.
+    fittedText (g, tabText, { r.getX() + 28.0f, r.getY(), std::max (0.0f, r.getWidth() - 42.0f), r.getHeight() },
+                12.0f, theme.colour (colour), juce::Justification::centredLeft, true);
     text (g, ">", { r.getX(), r.getY(), std::max (0.0f, r.getWidth() - 6.0f), r.getHeight() }, 12.0f,
           theme.colour (13), juce::Justification::centredRight, false);
 }

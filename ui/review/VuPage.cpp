@@ -101,6 +101,8 @@ void GainwrightEditor::paintVuPage (juce::Graphics& g, float cw)
 
     const auto line = meterText::vuAverageLine (mode, view != nullptr, view != nullptr ? view->levelDb : -120.0f, eff,
                                                 processorRef.aimPeakLimited.load());
-    text (g, line.text, { 10.0f, y1 + 17.0f, cw + 8.0f, 16.0f }, 12.0f,
-          theme.colour (! line.measured ? 13 : line.onTarget ? 21 : 24), juce::Justification::centred, line.measured);
+    // Its longest texts are wider than the box in the platform's typeface: squeezed, not cut off.
+    fittedText (g, line.text, { 10.0f, y1 + 17.0f, cw + 8.0f, 16.0f }, 12.0f,
+                theme.colour (! line.measured ? 13 : line.onTarget ? 21 : 24), juce::Justification::centred,
+                line.measured);
 }
