@@ -87,7 +87,7 @@ void GainwrightProcessor::pushUndo (bool withAnalysis)
     if (! withAnalysis && topHoldsOnly (undoStack, edits))
         return;
 
-    UndoStep step { edits, withAnalysis ? std::make_shared<const gw::AnalysisData> (take) : nullptr };
+    UndoStep step { edits, withAnalysis ? std::make_shared<const gw::AnalysisData> (projectTake()) : nullptr };
     undoStack.push_back (std::move (step));
     dropOldestBeyondLimit (undoStack);
     redoStack.clear();

@@ -5,6 +5,7 @@
 #include "../engine/Remap.h"
 #include "../engine/TakeFigures.h"
 
+#include <algorithm>
 #include <cmath>
 
 // One Analyze, from the press to a riding curve: arming a capture, draining the audio thread's
@@ -21,6 +22,22 @@ bool coversWordMove (const gw::LockRange& mark, const gw::Plan& plan)
         if (gw::isMove (s) && s.role == 0 && mark.start < s.end * hop && mark.end > s.start * hop)
             return true;
     return false;
+}
+
+/** Marks made on a take of one rate, moved to the same times on a timeline that counts `ratio`
+    times as many samples; kept within the 2^62 samples either side of the origin that marks may
+    lie in. */
+void moveMarksToRate (std::vector<gw::LockRange>& marks, double ratio)
+{
+    constexpr double edge = (double) ((std::int64_t) 1 << 62);
+    const auto moved = [ratio] (std::int64_t position) {
+        return (std::int64_t) std::clamp (std::round ((double) position * ratio), -edge, edge - 4096.0);
+    };
+    for (auto& mark : marks)
+    {
+        mark.start = moved (mark.start);
+        mark.end = moved (mark.end);
+    }
 }
 
 juce::String plural (std::int32_t n, const char* one, const char* many)
@@ -43,6 +60,17 @@ void GainwrightProcessor::pressAnalyze()
         const auto captureHop = std::max<std::int32_t> (1, (std::int32_t) std::lround (captureRate * 0.01));
         if (gw::rateMismatch (captureRate, take.sampleRate) || take.hop != captureHop)
             take.frames.clear();
+        // The marks were made on the take's timeline: at a rate the host runs at, the same times
+        // are other samples. (Decisions are keyed by 10 ms hops, the same times at every rate.)
+        if (rate > 0.0 && take.sampleRate > 0.0 && gw::rateMismatch (captureRate, take.sampleRate))
+        {
+            const double ratio = captureRate / take.sampleRate;
+            moveMarksToRate (edits.locks, ratio);
+            moveMarksToRate (edits.protects, ratio);
+            moveMarksToRate (edits.choruses, ratio);
+            gw::mergeRanges (edits.locks);
+            gw::mergeRanges (edits.choruses);
+        }
         newTake = true;
         unmatchedDecisions = 0;
         take.sampleRate = captureRate;
@@ -112,6 +140,22 @@ void GainwrightProcessor::pressAnalyze()
         refreshStyleBase();
 
     rebuildNow();
+}
+
+void GainwrightProcessor::captureAtAnotherRate()
+{
+    const FairLock::Scoped lock (editLock);
+    if (! listening)
+        return;
+    // The hops from here on would be of another length and lie on another rate's timeline, in a
+    // take labelled with the rate the capture was armed at. A capture that has heard audio takes
+    // no more and finishes with what it heard once the host stops; one that has heard nothing
+    // yet is armed again at the new rate.
+    engine.captureFlag.exchange (0);
+    if (heard)
+        return;
+    listening = false;
+    pressAnalyze();
 }
 
 void GainwrightProcessor::drainAnalysisFrames()

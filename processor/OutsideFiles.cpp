@@ -10,6 +10,15 @@ bool readable (const juce::String& text, gw::outsidetext::Verdict verdict)
 }
 } // namespace
 
+juce::String textOfBytes (const void* data, std::size_t size)
+{
+    if (data == nullptr || size == 0 || size > (std::size_t) std::numeric_limits<int>::max())
+        return {};
+    if (size == 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+        return {};
+    return juce::String::createStringFromData (data, (int) size);
+}
+
 std::optional<juce::String> readText (const juce::File& file, std::size_t mostBytes)
 {
     std::string bytes;
@@ -17,7 +26,7 @@ std::optional<juce::String> readText (const juce::File& file, std::size_t mostBy
         return std::nullopt;
     if (bytes.size() > (std::size_t) std::numeric_limits<int>::max())
         return std::nullopt;
-    return juce::String::createStringFromData (bytes.data(), (int) bytes.size());
+    return textOfBytes (bytes.data(), bytes.size());
 }
 
 juce::var parseJson (const juce::String& text, const gw::outsidetext::JsonBounds& bounds)

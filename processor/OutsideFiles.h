@@ -13,6 +13,11 @@
     size the reader takes. */
 namespace gw::outsidefiles
 {
+/** Bytes as the framework reads a file's text (UTF-8, or UTF-16 after its mark). The framework
+    looks one byte past the end of bytes that hold a UTF-8 byte-order mark and nothing else, so
+    every outside text is made here, where that case is answered as no text first. */
+juce::String textOfBytes (const void* data, std::size_t size);
+
 /** The text of `file` as the framework reads a file's text (UTF-8, or UTF-16 after its mark);
     nothing when it is missing, no regular file, larger than `mostBytes` or unreadable. */
 std::optional<juce::String> readText (const juce::File& file, std::size_t mostBytes);

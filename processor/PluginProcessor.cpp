@@ -140,7 +140,10 @@ void GainwrightProcessor::prepareToPlay (double sampleRate, int)
     setLatencySamples (0);
 
     if (oldRate != sampleRate)
+    {
         rebuildPending.store (true);
+        captureAtAnotherRate();
+    }
     if (rebuildPending.load())
         rebuildNow();
     applyOutputAndAB();
@@ -160,6 +163,15 @@ gw::GainwrightEngine::BlockInfo GainwrightProcessor::readPlayHead (int numSample
                 gave = true;
                 position = *samples;
                 isPlaying = info->getIsPlaying();
+                // No take lies further than 2^62 samples from the origin, and the ride and the
+                // capture work out positions past a block's end: a position beyond that is no
+                // place on the timeline, so the block counts as stopped at its edge.
+                constexpr std::int64_t edge = (std::int64_t) 1 << 62;
+                if (position < -edge || position > edge)
+                {
+                    position = position < 0 ? -edge : edge;
+                    isPlaying = false;
+                }
             }
         }
     }

@@ -176,6 +176,9 @@ public:
 
     // ---- listening state machine (Listening.cpp) ----------------------------------------
     void pressAnalyze();
+    /** After the host rate changed (prepareToPlay): a capture armed at the old rate is armed
+        again at the new one, and one that heard audio takes no more of it. */
+    void captureAtAnotherRate();
     void drainAnalysisFrames();
     void messageThreadTick();
     juce::String getStatusText();
@@ -199,6 +202,10 @@ public:
     // ---- edits and undo (Edits.cpp) -----------------------------------------------------
     void changeEdits (gw::UserEdits newEdits, bool commit);
     void pushUndo (bool withAnalysis); // caller holds editLock
+    /** The take the project holds, as saved and as an undo step keeps it: while a capture is
+        replacing the take, the earlier one the edits were made on (the capture's part-take joins
+        the project once the capture is done). Caller holds editLock. */
+    const gw::AnalysisData& projectTake() const { return listening && ! newTake ? earlierTake : take; }
     void beginEdit();
     void endEdit();
     void undo();

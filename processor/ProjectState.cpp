@@ -570,9 +570,13 @@ void GainwrightProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (auto params = parameters.copyState().createXml())
         root.addChildElement (params.release());
 
+    // While a capture replaces the take, the project is still the earlier take with the edits
+    // made on it: the capture's part-take, planned with decisions keyed to the earlier plan's
+    // moves, is no project to come back to.
+    const auto& savedTake = projectTake();
     auto* analysis = root.createNewChildElement ("Analysis");
-    analysis->setAttribute ("sr", take.sampleRate);
-    analysis->setAttribute ("hop", (int) take.hop);
+    analysis->setAttribute ("sr", savedTake.sampleRate);
+    analysis->setAttribute ("hop", (int) savedTake.hop);
     // The frames' text needs no escaping and is most of the document: it is spliced into the
     // written bytes in place of a marker rather than going through the XML writer.
     analysis->setAttribute ("frames2", framesMarker);
@@ -590,7 +594,7 @@ void GainwrightProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     writeDecisions (*root.createNewChildElement ("Decisions"), edits);
 
-    writeWrapper (root, frameRecords (take), destData);
+    writeWrapper (root, frameRecords (savedTake), destData);
 }
 
 void GainwrightProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -742,8 +746,24 @@ bool GainwrightProcessor::restoreState (const void* data, int sizeInBytes)
     edits = std::move (restored);
 
     // ---- what a restored project starts from
+    // A capture in progress belonged to the project that is gone: it ends here, and what it
+    // heard is dropped, since it would land in the restored take and be planned with its edits.
+    if (listening)
+    {
+        engine.captureFlag.exchange (0);
+        engine.ring.discardAll();
+        listening = false;
+        heard = false;
+        newTake = false;
+        earlierTake.clear();
+        earlierPlan.reset();
+    }
     undoStack.clear();
     redoStack.clear();
+    // A drag under way goes on over the restored edits: it undoes to them, never to the edits of
+    // the project that is gone.
+    if (dragging)
+        gestureStart = std::make_unique<gw::UserEdits> (edits);
     audition = -1;
     engine.requestReset();
     engine.clearAudioFlags();

@@ -3,6 +3,8 @@
 #include "AddressRules.h"
 #include "Canceller.h"
 
+#include "../processor/OutsideFiles.h"
+
 namespace fernwick
 {
 namespace
@@ -152,8 +154,7 @@ juce::String fetchFeedText (const std::weak_ptr<Updater::Core>& weakCore, const 
     releaseStream (*core);
     juce::String text;
     if (! core->timedOut.load())
-        text = juce::String::createStringFromData (body.getData(), (int) body.getSize())
-                   .substring (0, maxFeedCharacters);
+        text = gw::outsidefiles::textOfBytes (body.getData(), body.getSize()).substring (0, maxFeedCharacters);
     stream.reset();
     return text;
 }

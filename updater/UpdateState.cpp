@@ -3,6 +3,7 @@
 #include "UpdateInfo.h"
 
 #include "../engine/OutsideText.h"
+#include "../processor/OutsideFiles.h"
 #include "../processor/ReplaceFile.h"
 #include "../processor/StyleFileLock.h"
 
@@ -40,7 +41,7 @@ juce::var readStateFile()
     const auto path = UpdateState::file().getFullPathName();
     if (gw::outsidetext::readFile (path.toRawUTF8(), UpdateState::mostFileBytes, bytes) != gw::outsidetext::FileRead::read)
         return {};
-    return parseOutsideJson (juce::String::createStringFromData (bytes.data(), (int) bytes.size()), UpdateState::mostFileBytes);
+    return parseOutsideJson (gw::outsidefiles::textOfBytes (bytes.data(), bytes.size()), UpdateState::mostFileBytes);
 }
 
 // A busy machine can keep another process inside its short write for longer than one wait, and

@@ -257,6 +257,33 @@ TEST_F (MenuPanel, ClearAnalysisWhileListeningStopsTheCapture)
     EXPECT_EQ (p.getStatusText(), "Press Analyze, then play the part");
 }
 
+TEST_F (MenuPanel, ClearAnalysisDuringACaptureUndoesToTheTakeTheEditsWereMadeOn)
+{
+    analyseAndPoll();
+    const auto move = firstMove();
+    ASSERT_GE (move, 0);
+    p.setDecision (move, gw::decisionReject);
+    std::map<std::int64_t, gw::Frame> analysed;
+    {
+        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        analysed = p.take.frames;
+    }
+
+    // The capture has begun to replace the take when the user clears.
+    p.pressAnalyze();
+    for (std::int64_t hop = 0; hop < 40; ++hop)
+        p.engine.ring.push (hop, gw::Frame { 1e-3f, 1e-3f, 1e-4f, 3e-4f, 0.05f });
+    p.drainAnalysisFrames();
+    e->clearItem.onClick();
+    ASSERT_FALSE (p.listening);
+
+    p.undo();
+    GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+    EXPECT_TRUE (p.take.frames == analysed) << p.take.frames.size() << " frames, not the " << analysed.size() << " analysed";
+    EXPECT_EQ (p.edits.decisions.size(), 1u);
+    EXPECT_EQ (p.status.load(), 4);
+}
+
 TEST_F (MenuPanel, ResetKnobsReturnsTheKnobsAndLeavesSourceAimAndDecisions)
 {
     analyseAndPoll();

@@ -6,6 +6,7 @@
 // feed's text), and what it makes of them must hold the reader's own promises; a broken promise
 // is a trap, which both the fuzzer and the suite report.
 
+#include "processor/OutsideFiles.h"
 #include "processor/StyleFile.h"
 #include "ui/editor/PresetFile.h"
 #include "ui/editor/SettingsFile.h"
@@ -30,7 +31,7 @@ inline void holds (bool promise)
 
 inline juce::String textOf (const std::uint8_t* data, size_t size)
 {
-    return juce::String::createStringFromData (data, (int) size);
+    return gw::outsidefiles::textOfBytes (data, size);
 }
 
 inline bool writeFile (const juce::File& file, const std::uint8_t* data, size_t size)

@@ -54,5 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     p.getStateInformation (saved);
     if (! p.restoreState (saved.getData(), (int) saved.getSize()))
         __builtin_trap(); // the plug-in's own save did not load again
+    // The processor's tick frees the curves the loads replaced; no message loop runs here, so do
+    // what it does, or they pile up over the run and read as a load that grows without bound.
+    p.engine.freeRetiredCurves();
     return 0;
 }

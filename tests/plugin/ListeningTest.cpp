@@ -168,6 +168,35 @@ TEST (ListeningArm, TakeOfAnotherRateIsDroppedOnArming)
     EXPECT_EQ (same.proc->take.frames.size(), frames); // kept until the first new frame
 }
 
+TEST (ListeningArm, MarksOfATakeOfAnotherRateKeepTheirTimesAtTheHostsRate)
+{
+    // A project made at 44.1 kHz, opened where the host runs at 48 kHz: the timeline counts other
+    // samples, so the marks' samples are moved to the same times when the new take is captured.
+    Rig rig (48000.0);
+    auto& p = *rig.proc;
+    p.take = gwtest::syntheticTake ({ -20.0f, -26.0f }, 35, 12, 44100.0);
+    p.edits.locks = { { 44100, 88200, false } };
+    p.edits.protects = { { 22050, 33075, true }, { 11025, 13230, false } };
+    p.edits.choruses = { { 132300, 176400, false } };
+    p.edits.decisions[150] = gw::decisionReject; // keyed by 10 ms hop, the same time at any rate
+    p.pressAnalyze();
+    EXPECT_EQ (p.edits.locks, (std::vector<gw::LockRange> { { 48000, 96000, false } }));
+    EXPECT_EQ (p.edits.protects, (std::vector<gw::LockRange> { { 24000, 36000, true }, { 12000, 14400, false } }));
+    EXPECT_EQ (p.edits.choruses, (std::vector<gw::LockRange> { { 144000, 192000, false } }));
+    EXPECT_EQ (p.edits.decisions.count (150), 1u);
+
+    // At the take's own rate, or for a take of another hop at that rate, they stay where they are.
+    for (const int hop : { 441, 512 })
+    {
+        Rig same (44100.0);
+        same.proc->take = gwtest::syntheticTake ({ -20.0f, -26.0f }, 35, 12, 44100.0);
+        same.proc->take.hop = hop;
+        same.proc->edits.locks = { { 44100, 88200, false } };
+        same.proc->pressAnalyze();
+        EXPECT_EQ (same.proc->edits.locks, (std::vector<gw::LockRange> { { 44100, 88200, false } }));
+    }
+}
+
 TEST (ListeningArm, TakeOfAnotherHopIsDroppedOnArming)
 {
     // A restored take at the host's rate but with 512-sample hops: relabelled as 480-sample hops
@@ -598,4 +627,45 @@ TEST (ListeningTick, StoppedTicksAreNotForgottenWhileTheHostRollsWithoutFrames)
     rig.idleBlock();
     rig.tick();
     EXPECT_FALSE (p.listening) << "the third stopped tick finishes";
+}
+
+TEST (ListeningRate, ACaptureThatHeardAudioTakesNoHopAfterTheHostRateChanged)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    armAndHearOneSecond (rig);
+    const auto heard = p.take;
+    ASSERT_FALSE (heard.frames.empty());
+
+    p.prepareToPlay (44100.0, Rig::blockSize);
+
+    // Hops at the new rate are of another length: none of them may join the 48 kHz take.
+    rig.rate = 44100.0;
+    hearOneSecond (rig);
+    EXPECT_TRUE (p.listening) << "it finishes when the host stops";
+    ASSERT_GT (rig.ticksUntilFinished(), 0);
+    EXPECT_EQ (p.getStatusText(), "Re-analyze needed - sample rate changed");
+    EXPECT_EQ (p.take.sampleRate, 48000.0);
+    EXPECT_EQ (p.take.hop, 480);
+    EXPECT_EQ (p.take.frames.size(), heard.frames.size());
+    EXPECT_EQ (p.take.frames.rbegin()->first, heard.frames.rbegin()->first);
+}
+
+TEST (ListeningRate, ACaptureArmedBeforeTheHostRateChangesCapturesAtTheNewRate)
+{
+    Rig rig;
+    auto& p = *rig.proc;
+    p.pressAnalyze();
+    p.prepareToPlay (44100.0, Rig::blockSize);
+    EXPECT_TRUE (p.listening);
+    EXPECT_EQ (statusOf (rig), 1);
+
+    rig.rate = 44100.0;
+    rig.head.position = 0;
+    hearOneSecond (rig);
+    hearOneSecond (rig);
+    ASSERT_GT (rig.ticksUntilFinished(), 0);
+    EXPECT_EQ (p.take.sampleRate, 44100.0);
+    EXPECT_EQ (p.take.hop, 441);
+    EXPECT_EQ (p.getStatusText(), "Riding");
 }

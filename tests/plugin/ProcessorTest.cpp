@@ -1,11 +1,14 @@
 #include "processor/PluginProcessor.h"
 #include "tests/support/FakePlayHead.h"
 #include "tests/support/PlainParameter.h"
+#include "tests/support/RideStates.h"
+#include "tests/support/RidingProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -367,6 +370,41 @@ TEST (PlayHead, NoPositionEverMeansStopped)
     t.block (480);
     EXPECT_FALSE (t.p.engine.isPlaying());
     EXPECT_EQ (t.p.engine.ring.waiting(), 0);
+}
+
+TEST (PlayHead, APositionOffTheTimelineIsAStoppedBlockThatReturns)
+{
+    // A host's garbage position: blocks whose samples would run past the 64-bit range, and ones
+    // beyond the 2^62 samples either side of the origin where a take's positions can lie at all.
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    for (const std::int64_t position : { most - 100, most - 511, std::numeric_limits<std::int64_t>::min(),
+                                         ((std::int64_t) 1 << 62) + 5, -((std::int64_t) 1 << 62) - 1 })
+    {
+        SCOPED_TRACE (position);
+        Proc t;
+        t.set (ids::aimMode, 0.0f);
+        gwtest::rideAlong (t.p, gwtest::ridingCurve(), { -20.0f, -6.0f, 10000 * 480 });
+        t.head.playing = true;
+        t.head.position = position;
+        t.block (512, 0.1f);
+        EXPECT_FALSE (t.p.engine.isPlaying());
+        EXPECT_EQ (t.buffer.getSample (0, 511), 0.1f) << "passed on as a stopped block is";
+
+        t.head.report = false; // carried on from there
+        t.block (512, 0.1f);
+        EXPECT_FALSE (t.p.engine.isPlaying());
+
+        // Capturing there measures nothing; back on the timeline, the ride goes on.
+        t.head.report = true;
+        t.p.engine.captureFlag.store (1);
+        t.block (4800, 0.1f);
+        EXPECT_EQ (t.p.engine.ring.waiting(), 0);
+        t.p.engine.captureFlag.store (0);
+        t.head.position = 48000;
+        t.block (512, 0.1f);
+        EXPECT_TRUE (t.p.engine.isPlaying());
+        EXPECT_EQ (t.p.engine.getPlayPosition(), 48000);
+    }
 }
 
 TEST (Processor, BlocksCountAndPrepareFollowsTheHostRate)

@@ -94,6 +94,14 @@ TEST_F (Streams, AnOversizedBodyIsCutToTheLimit)
     EXPECT_TRUE (text.containsOnly ("a"));
 }
 
+TEST_F (Streams, ABodyOfAByteOrderMarkAloneIsNoText)
+{
+    // The three bytes EF BB BF and nothing after them: the framework would read past the body.
+    server.writeFile ("mark.json", juce::String::charToString ((juce::juce_wchar) 0xfeff));
+    EXPECT_EQ (fetch ("/files/mark.json"), juce::String());
+    EXPECT_FALSE (core->timedOut.load());
+}
+
 TEST_F (Streams, RedirectsAreFollowedUpToThreeHopsOnTheMakersDomain)
 {
     EXPECT_EQ (fetch ("/hop/2/files/feed.json"), updatertest::feedWith ("1.9.0")) << "three redirects";
