@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 
@@ -22,6 +23,19 @@ struct Frame
     }
     bool operator!= (const Frame& o) const noexcept { return ! (*this == o); }
 };
+
+/** A frame's values as everything after the capture reads them. A damaged project, or audio that
+    held an infinity or a NaN, may give a frame anything: a power that is not a finite,
+    non-negative number reads as silence, a 1.2 kHz power as not measured, a peak by its size. */
+inline float cleanPower (float p) noexcept { return (std::isfinite (p) && p >= 0.0f) ? p : 0.0f; }
+inline float cleanPresence (float p) noexcept { return (std::isfinite (p) && p >= 0.0f) ? p : -1.0f; }
+inline float cleanPeak (float p) noexcept { return std::isfinite (p) ? std::fabs (p) : 0.0f; }
+
+inline Frame cleanFrame (const Frame& f) noexcept
+{
+    return { cleanPower (f.weighted), cleanPower (f.full), cleanPower (f.above4k), cleanPresence (f.above1k2),
+             cleanPeak (f.peak) };
+}
 
 /** One analysed take: hop index k covers host positions k*hop .. (k+1)*hop - 1.
     The map may have gaps where the host did not play. */

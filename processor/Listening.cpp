@@ -174,7 +174,8 @@ void GainwrightProcessor::drainAnalysisFrames()
             earlierPlan = loadView()->plan;
             newTake = false;
         }
-        take.frames[slot.hopIndex] = slot.frame;
+        // Audio that held an infinity or a NaN gives a frame the take's figures could not sum.
+        take.frames[slot.hopIndex] = gw::cleanFrame (slot.frame);
         ++drainedFrames;
     });
 }

@@ -298,6 +298,7 @@ bool decodeFrames (const juce::String& text, int recordBytes, gw::AnalysisData& 
         f.above4k = bitsFloat (getLE32 (d + 16));
         f.peak = bitsFloat (getLE32 (d + 20));
         f.above1k2 = recordBytes >= frameRecordBytes ? bitsFloat (getLE32 (d + 24)) : -1.0f;
+        f = gw::cleanFrame (f); // a damaged project's values are taken as the planner takes them
         const auto hopIndex = (std::int64_t) getLE64 (d);
         if (! onTheTimeline (hopIndex, take.hop))
             continue;

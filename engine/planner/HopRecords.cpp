@@ -10,11 +10,8 @@ namespace gw::planner
 
 namespace
 {
-    // Frames from a damaged project may carry anything; a power that is not a finite, non-negative
-    // number is read as silence so that no later sort or sum sees a NaN.
-    float cleanPower (float p) { return (std::isfinite (p) && p >= 0.0f) ? p : 0.0f; }
-    float cleanPresence (float p) { return (std::isfinite (p) && p >= 0.0f) ? p : -1.0f; }
-    float cleanPeak (float p) { return std::isfinite (p) ? std::fabs (p) : 0.0f; }
+    // Frames from a damaged project may carry anything: their values are read as gw::cleanFrame
+    // reads them, so that no later sort or sum sees a NaN.
 
     float toneOf (float above4k, float full) { return full > 1e-12f ? above4k / full : 0.0f; }
 

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace
@@ -327,6 +331,52 @@ TEST_F (Panels, AimTabAndVuPageDrawTheirLongestTextsWhole)
     e->timerCallback();
     EXPECT_TRUE (drewText (glyphsOf (e->movePanel), "Avg out " + minus + "22.4 dBFS " + dot + " 4.4 dB under (peaks limit it)",
                           12.0f, true));
+}
+
+TEST_F (Panels, ADamagedFrameLeavesTheOverviewAndTheAimTextsWhole)
+{
+    // One frame of a take that is no number (a damaged project, or captured audio that held an
+    // infinity): the planner reads it as silence, and so must the take's figures and the map's
+    // levels, or the overview strip draws nothing and the Aim tab reads "inf hot".
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float damage : { inf, -inf, nan })
+    {
+        SCOPED_TRACE (damage);
+        GainwrightProcessor source;
+        {
+            GainwrightProcessor::FairLock::Scoped hold (source.editLock);
+            source.take = gwtest::syntheticTake ({ -20.0f, -28.0f, -14.0f, -22.0f });
+            std::next (source.take.frames.begin(), 10)->second = gw::Frame { damage, damage, damage, damage, damage };
+        }
+        juce::MemoryBlock project;
+        source.getStateInformation (project);
+
+        // The project reopened with the window open, as a host reloads it.
+        p.setStateInformation (project.getData(), (int) project.getSize());
+        p.setAimMode (1);
+        e->timerCallback();
+        const auto view = p.loadView();
+        ASSERT_NE (view->plan, nullptr);
+        EXPECT_TRUE (std::isfinite (view->levelDb));
+        for (const auto& level : view->levels)
+            EXPECT_TRUE (std::isfinite (level.db)) << level.hopIndex;
+
+        double first = 0.0, last = 0.0;
+        ASSERT_TRUE (TimelineView::takeExtent (*view, first, last));
+        const auto& overview = e->timeline.takeSummary (*view, first, last - first, 400);
+        EXPECT_GT (overview.highestDb, -30.0f);
+        EXPECT_LT (overview.highestDb, 0.0f);
+        // The strip draws every column within 48 dB of its loudest one.
+        const float loudest = *std::max_element (overview.overview.begin(), overview.overview.end());
+        EXPECT_TRUE (loudest > -30.0f && loudest < 0.0f) << loudest << ": the overview strip draws the take";
+
+        const auto tab = e->aimTabText();
+        EXPECT_FALSE (tab.containsIgnoreCase ("inf") || tab.containsIgnoreCase ("nan")) << tab;
+        e->showVu (true);
+        e->timerCallback();
+        const auto line = meterText::vuAverageLine (1, true, view->levelDb, p.getEffectiveOutputDb(), false).text;
+        EXPECT_TRUE (line.startsWith ("Avg out ") && ! line.containsIgnoreCase ("inf")) << line;
+    }
 }
 
 TEST_F (Panels, AimButtonsAndTabDriveTheMode)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using gwtest::Rig;
 
 namespace
@@ -669,3 +671,23 @@ TEST (ListeningRate, ACaptureArmedBeforeTheHostRateChangesCapturesAtTheNewRate)
     EXPECT_EQ (p.take.hop, 441);
     EXPECT_EQ (p.getStatusText(), "Riding");
 }
+
+namespace
+{
+TEST (ListeningDrain, FramesThatAreNoNumberEnterTheTakeAsThePlannerReadsThem)
+{
+    // Audio that held an infinity or a NaN gives frames the take's figures cannot sum: they enter
+    // the take as silence (a presence as not measured, a peak by its size), as a damaged
+    // project's frames do.
+    Rig rig;
+    auto& p = *rig.proc;
+    p.pressAnalyze();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    p.engine.ring.push (3, gw::Frame { inf, nan, -inf, nan, -0.5f });
+    p.engine.ring.push (4, gw::Frame { 0.25f, 0.5f, 0.01f, 0.1f, 0.7f });
+    p.drainAnalysisFrames();
+    ASSERT_EQ (p.take.frames.size(), 2u);
+    EXPECT_EQ (p.take.frames.at (3), (gw::Frame { 0.0f, 0.0f, 0.0f, -1.0f, 0.5f }));
+    EXPECT_EQ (p.take.frames.at (4), (gw::Frame { 0.25f, 0.5f, 0.01f, 0.1f, 0.7f })) << "a sound frame as it came";
+}
+} // namespace

@@ -215,13 +215,15 @@ TEST (ProjectStateLoad, FramesTextIsDecodedAsTheFrameworkDecodesIt)
             const std::int64_t limit = ((std::int64_t) 1 << 62) / 480;
             if (k < -limit || k >= limit)
                 continue;
-            frames[k] = gw::Frame { v[0], v[1], v[2], v[4], v[3] };
+            // Values that are no sound power or peak (most random bits) are read as the planner
+            // reads them; every other value arrives bit for bit.
+            frames[k] = gw::cleanFrame (gw::Frame { v[0], v[1], v[2], v[4], v[3] });
         }
         ASSERT_EQ (p.take.frames.size(), frames.size()) << round;
         for (const auto& [k, f] : frames)
         {
             const auto& got = p.take.frames.at (k);
-            EXPECT_EQ (std::memcmp (&got, &f, sizeof f), 0) << round; // bit for bit, NaNs included
+            EXPECT_EQ (std::memcmp (&got, &f, sizeof f), 0) << round; // bit for bit
         }
     }
 }
