@@ -215,6 +215,55 @@ TEST_F (EditorWindow, RealClicksAndKeysReachTheEditor)
                  || p.edits.decisions.at (move) != gw::decisionReduce);
     EXPECT_FALSE (pressKey (juce::KeyPress ('q', {}, 'q')));
 }
+
+TEST_F (EditorWindow, ReturnAfterAClickOnAButtonGoesToTheHostAndDoesNotClickItAgain)
+{
+    // Return is a host's key (back to the start in many): a button the user has just clicked
+    // must not take it as a second click, which would undo twice or switch a toggle back.
+    tourOff();
+    show();
+    const auto pressKey = [this] (const juce::KeyPress& key) { return editor->getPeer()->handleKeyPress (key); };
+    const auto click = [this] (juce::Component& c) {
+        pointer->moveTo (c.getScreenBounds().getCentre());
+        pointer->press();
+        pointer->release();
+        runMessages (60);
+    };
+    const auto undoSteps = [this] {
+        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        return (int) p.undoStack.size();
+    };
+    const auto showSmall = [this] {
+        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        return p.showSmall;
+    };
+
+    std::int64_t move = -1;
+    for (const auto& s : p.loadView()->plan->segments)
+        if (gw::isMove (s))
+        {
+            move = s.start;
+            break;
+        }
+    ASSERT_GE (move, 0);
+    p.setDecision (move, gw::decisionReject);
+    p.setDecision (move, gw::decisionKeep);
+    editor->timerCallback();
+    ASSERT_EQ (undoSteps(), 2);
+
+    click (editor->undoButton);
+    ASSERT_TRUE (runMessagesUntil ([&] { return undoSteps() == 1; }));
+    EXPECT_FALSE (pressKey (juce::KeyPress (juce::KeyPress::returnKey))) << "left to the host";
+    runMessages (60);
+    EXPECT_EQ (undoSteps(), 1) << "one click, one undo";
+
+    click (editor->smallMovesToggle);
+    ASSERT_TRUE (runMessagesUntil (showSmall));
+    EXPECT_FALSE (pressKey (juce::KeyPress (juce::KeyPress::returnKey)));
+    runMessages (60);
+    EXPECT_TRUE (showSmall()) << "the switch stays where the click put it";
+    EXPECT_TRUE (editor->hasKeyboardFocus (true)) << "the window keeps the keys";
+}
 } // namespace
 
 namespace

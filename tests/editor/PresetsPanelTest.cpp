@@ -6,6 +6,8 @@
 #include "PopupTestSupport.h"
 
 #include "ui/editor/PresetFile.h"
+#include "ui/editor/PresetRules.h"
+#include "ui/look/TextPainters.h"
 
 namespace
 {
@@ -247,6 +249,33 @@ TEST_F (PresetsPanel, DeletingTheCurrentPresetKeepsItsNameWithoutADot)
     EXPECT_EQ (presetSetting(), "Chorus");
     e->timerCallback();
     EXPECT_EQ (e->presetButton.getButtonText(), "Preset  Chorus");
+}
+
+TEST_F (PresetsPanel, TheCurrentPresetKeepsItsTickWhenItsNameIsShortened)
+{
+    // A long name in capitals runs past its row: the name is shortened, the tick that
+    // tells which preset is current stays at the row's end.
+    const juce::String name ("MAIN VOCAL - WIDE DOUBLES - WARM MOOD");
+    ASSERT_EQ (presetRules::cleanName (name), name) << "a name the panel saves as typed";
+    writePreset (name);
+    open();
+    row (name)->onClick();
+    open();
+    auto* current = row (name);
+    ASSERT_NE (current, nullptr);
+    ASSERT_TRUE (current->getToggleState());
+    const auto font = e->look.getTextButtonFont (*current, current->getHeight());
+    ASSERT_GT (textWidth (current->getButtonText(), font), (float) current->getWidth() - 12.0f) << "the row is too short";
+
+    const auto glyphs = glyphsOf (*current);
+    ASSERT_FALSE (glyphs.empty());
+    const int tick = lookTest::firstGlyphOf (juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x93")), font);
+    EXPECT_EQ (glyphs.back().glyph, tick) << "the tick ends the row";
+    EXPECT_LE (glyphs.back().x, (float) current->getWidth()) << "inside the row";
+    EXPECT_TRUE (drewText (glyphs, name.substring (0, 12), font.getHeight(), false)) << "the name begins the row";
+
+    // A name that fits keeps the tick where it always was, right after it.
+    ASSERT_TRUE (drewText (glyphsOf (*row ("Default")), "Default", font.getHeight(), false));
 }
 
 TEST_F (PresetsPanel, AFileThatStaysSaysItCouldNotBeDeleted)

@@ -97,6 +97,19 @@ bool GainwrightEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void GainwrightEditor::keepClicksFromFocusingButtons (juce::Component& root)
+{
+    // A button that took the focus with its click would take Return as a second click (the
+    // framework's buttons do): Undo would undo twice, a switch would flip back, and the host would
+    // never see a key that many of them use. The click's focus goes to the window instead.
+    for (auto* child : root.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setMouseClickGrabsKeyboardFocus (false);
+        keepClicksFromFocusingButtons (*child);
+    }
+}
+
 bool GainwrightEditor::escapeChain()
 {
     if (menuPanel.isVisible() || sourceList.isVisible() || presetsPanel.isVisible())

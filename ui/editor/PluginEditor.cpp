@@ -487,6 +487,7 @@ void GainwrightEditor::startWindow()
 {
     contentSurface.addMouseListener (this, true);
     setWantsKeyboardFocus (true);
+    keepClicksFromFocusingButtons (*this);
     cachedUserPresets = userPresets();
     layoutContent();
 

@@ -417,6 +417,9 @@ public:
     void openGuide (const juce::String& section);
     void closeGuide();
 
+    /** Every button below `root` is clicked without taking the keyboard focus (Keys.cpp). */
+    static void keepClicksFromFocusingButtons (juce::Component& root);
+
     /** Esc: closes the innermost open thing; false when nothing was open. */
     bool escapeChain();
     void deselect();

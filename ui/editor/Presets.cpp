@@ -115,6 +115,7 @@ void GainwrightEditor::addPresetRow (const Preset& p, bool user, const juce::Str
     row->setToggleState (p.name == current, juce::dontSendNotification);
     row->onClick = [this, p] { applyPreset (p); };
 
+    row->setMouseClickGrabsKeyboardFocus (false); // as every button of the window (Keys.cpp)
     if (! user)
     {
         presetDeleteButtons.add (nullptr);
@@ -128,6 +129,7 @@ void GainwrightEditor::addPresetRow (const Preset& p, bool user, const juce::Str
     // The click rebuilds the rows, this button and its handler with them: nothing of the
     // handler is used once deletePreset has its own copy.
     remove->onClick = [this, p] { deletePreset (Preset (p)); };
+    remove->setMouseClickGrabsKeyboardFocus (false);
     presetsListContent.addAndMakeVisible (row);
     presetsListContent.addAndMakeVisible (remove);
 }

@@ -337,6 +337,17 @@ void GWLook::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool hover,
 
     if (flag (b, "menu"))
     {
+        // The current preset's row ends in a tick: a name too long for the row is shortened
+        // before it, so the tick still shows which preset is current.
+        const juce::String tick (juce::CharPointer_UTF8 ("  \xe2\x9c\x93"));
+        const float tickWidth = textWidth (tick, font);
+        if (label.endsWith (tick) && textWidth (label, font) > w - 12.0f && w - 12.0f > tickWidth)
+        {
+            lineOfText (g, label.dropLastCharacters (tick.length()), { 12.0f, 0.0f, w - 12.0f - tickWidth, h }, colour,
+                        left);
+            lineOfText (g, tick, { w - tickWidth, 0.0f, tickWidth, h }, colour, left);
+            return;
+        }
         lineOfText (g, label, { 12.0f, 0.0f, w - 12.0f, h }, colour, left);
         return;
     }
