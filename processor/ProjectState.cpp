@@ -508,6 +508,11 @@ std::vector<gw::LockRange> readRanges (const juce::XmlElement* parent, const cha
         // dropped, since the curve's distances between positions would overflow.
         if (! positionOnTheTimeline (*s) || ! positionOnTheTimeline (*end))
             continue;
+        // A mark that ends where it starts, or before, acts on no sample and no click can reach it
+        // to remove it (the plug-in writes none): a Protect one flagged for review would ask the
+        // user for good to check a mark there is no finding.
+        if (*end <= *s)
+            continue;
         ranges.push_back ({ *s, *end, withReview && e->getBoolAttribute ("r", false) });
     }
     return ranges;

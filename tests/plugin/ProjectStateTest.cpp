@@ -598,6 +598,38 @@ TEST (ProjectStateLoad, MarksOffTheTimelineAreDropped)
     }
 }
 
+TEST (ProjectStateLoad, MarksThatEndWhereTheyStartOrBeforeAreDropped)
+{
+    // Only a damaged or hand-made project holds them: they act on no sample, and no click of the
+    // user's can reach one to remove it. A Protect mark of that kind flagged for review would ask
+    // for a review of a mark the user cannot find, for good.
+    PrivateHome home;
+    GainwrightProcessor p;
+    loadEdited (p, [] (juce::XmlElement& xml) {
+        const std::pair<const char*, const char*> marks[] = { { "60000", "20000" }, { "5000", "5000" }, { "100", "2000" } };
+        for (const char* tag : { "Locks", "Protects", "Choruses" })
+        {
+            auto* parent = xml.getChildByName (tag);
+            if (parent == nullptr)
+                parent = xml.createNewChildElement (tag);
+            for (auto [s, e] : marks)
+            {
+                auto* m = parent->createNewChildElement (juce::String (tag).substring (0, 1));
+                m->setAttribute ("s", s);
+                m->setAttribute ("e", e);
+                if (juce::String (tag) == "Protects")
+                    m->setAttribute ("r", 1);
+            }
+        }
+    });
+    for (const auto* list : { &p.edits.locks, &p.edits.protects, &p.edits.choruses })
+    {
+        ASSERT_EQ (list->size(), 1u);
+        EXPECT_EQ ((*list)[0].start, 100);
+        EXPECT_EQ ((*list)[0].end, 2000);
+    }
+}
+
 TEST (ProjectStateLoad, MarksAreReadMergedAndProtectsKeepTheirOrder)
 {
     PrivateHome home;
