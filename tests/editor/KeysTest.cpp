@@ -196,6 +196,45 @@ TEST_F (Keys, UndoAndRedoWaitForTheEndOfAnAmountDrag)
     EXPECT_TRUE (edits() == dragged) << "Redo brings back where the drag ended";
 }
 
+TEST_F (Keys, ReviewKeysWaitForTheEndOfAnAmountDrag)
+{
+    // An arrow pressed while the mouse still holds the Amount slider would select the next move,
+    // and the rest of the drag would then set that move's amount; a decision key would change the
+    // move under the drag. Both wait for the drag to end, as Undo does.
+    analyseAndPoll();
+    const auto move = firstMove();
+    selectMove (move);
+    e->timerCallback();
+    const auto amountsNow = [this] {
+        GainwrightProcessor::FairLock::Scoped hold (p.editLock);
+        return p.edits.amounts;
+    };
+
+    e->amountSlider.onDragStart();
+    e->amountChanged (60.0, true);
+    EXPECT_TRUE (press (key (juce::KeyPress::rightKey)));
+    EXPECT_EQ (e->timeline.selectedStart, move) << "the selection stays on the dragged move";
+    for (const char c : { 'K', 'R', 'X', 'L', 'H' })
+        EXPECT_TRUE (press (letter (c))) << c;
+    e->amountChanged (30.0, true);
+    e->amountSlider.onDragEnd();
+    // Clicks the keys posted would run before this, which is posted after them.
+    bool drained = false;
+    juce::MessageManager::callAsync ([&drained] { drained = true; });
+    ASSERT_TRUE (settleUntil ([&drained] { return drained; }));
+
+    const auto amounts = amountsNow();
+    ASSERT_EQ (amounts.size(), 1u) << "only the dragged move has an amount";
+    EXPECT_EQ (amounts.begin()->first, move);
+    EXPECT_FLOAT_EQ (amounts.begin()->second, 0.3f);
+    EXPECT_EQ (decisionOf (move), gw::decisionCustom);
+    EXPECT_TRUE (p.edits.locks.empty());
+    EXPECT_EQ (p.audition.load(), -1);
+
+    EXPECT_TRUE (press (key (juce::KeyPress::rightKey)));
+    EXPECT_NE (e->timeline.selectedStart, move) << "after the drag the arrows step again";
+}
+
 TEST_F (Keys, ClicksOutsideThePopupsCloseThem)
 {
     e->moreButton.onClick();

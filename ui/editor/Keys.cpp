@@ -27,6 +27,15 @@ bool within (const juce::Component* c, const juce::Component& target)
 }
 } // namespace
 
+bool GainwrightEditor::isReviewKey (const juce::KeyPress& key) const
+{
+    const int code = key.getKeyCode();
+    if (code == juce::KeyPress::rightKey || code == juce::KeyPress::leftKey)
+        return true;
+    return timeline.selectedStart >= 0
+        && juce::String ("HKRXL").containsChar (juce::CharacterFunctions::toUpperCase (key.getTextCharacter()));
+}
+
 bool GainwrightEditor::keyPressed (const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
@@ -60,6 +69,11 @@ bool GainwrightEditor::keyPressed (const juce::KeyPress& key)
     // 3. The review keys, while riding.
     if (plain && processorRef.status.load() == 4)
     {
+        // A key pressed while the mouse still holds the Amount or Lift slider waits, as Undo
+        // does: an arrow would hand the rest of the drag to another move, a decision would change
+        // the move under it.
+        if (processorRef.dragging && isReviewKey (key))
+            return true;
         if (code == juce::KeyPress::rightKey || code == juce::KeyPress::leftKey)
         {
             closePanels();

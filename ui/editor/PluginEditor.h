@@ -420,6 +420,9 @@ public:
     /** Every button below `root` is clicked without taking the keyboard focus (Keys.cpp). */
     static void keepClicksFromFocusingButtons (juce::Component& root);
 
+    /** The arrows, and H, K, R, X and L while a move is selected: the keys of the review. */
+    bool isReviewKey (const juce::KeyPress& key) const;
+
     /** Esc: closes the innermost open thing; false when nothing was open. */
     bool escapeChain();
     void deselect();
