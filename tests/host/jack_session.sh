@@ -13,9 +13,11 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/gw-${session_name:-jalv}.XXXXXX")"
 pids=()
 source "$(dirname "${BASH_SOURCE[0]}")/started.sh"
 cleanup() {
+    local status=$?
     exec 3>&- 2>/dev/null || true
-    stop_started
+    stop_started || status=1
     rm -rf "$work"
+    exit $status
 }
 trap cleanup EXIT
 
