@@ -53,6 +53,16 @@ void clearHandlers (juce::Component& c)
         text->onFocusLost = nullptr;
     }
 }
+/** Every slider of the window, gathered first: what is done to one may change the others. */
+std::vector<juce::Slider*> slidersBelow (juce::Component& root)
+{
+    std::vector<juce::Slider*> sliders;
+    forEachDescendant (root, [&sliders] (juce::Component& c) {
+        if (auto* slider = dynamic_cast<juce::Slider*> (&c))
+            sliders.push_back (slider);
+    });
+    return sliders;
+}
 } // namespace
 
 void GainwrightEditor::endDragsUnderWay()
@@ -60,11 +70,7 @@ void GainwrightEditor::endDragsUnderWay()
     // The release goes through the slider's own mouse-up, so its listeners hear the drag end as
     // they would from the mouse: a knob's attachment ends the parameter's host gesture, Amount
     // and Lift end the processor's edit (folding the drag into its one undo step).
-    std::vector<juce::Slider*> sliders;
-    forEachDescendant (*this, [&sliders] (juce::Component& c) {
-        if (auto* slider = dynamic_cast<juce::Slider*> (&c))
-            sliders.push_back (slider);
-    });
+    const auto sliders = slidersBelow (*this);
     for (auto* slider : sliders)
         if (slider->getThumbBeingDragged() >= 0)
             slider->mouseUp (releaseOn (*slider));
@@ -72,11 +78,7 @@ void GainwrightEditor::endDragsUnderWay()
 
 void GainwrightEditor::commitOpenValueBoxes()
 {
-    std::vector<juce::Slider*> sliders;
-    forEachDescendant (*this, [&sliders] (juce::Component& c) {
-        if (auto* slider = dynamic_cast<juce::Slider*> (&c))
-            sliders.push_back (slider);
-    });
+    const auto sliders = slidersBelow (*this);
     for (auto* slider : sliders)
         slider->hideTextBox (false);
 }
